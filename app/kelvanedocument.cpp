@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The document operations of the main window: open, drop, new, save, save as and the save
+// prompt.
+#include "mKelvane.h"
+
+#include "app/textarea/textarea.h"
+#include "platform/appinfo.h"
+#include "platform/errorbox.h"
+
+#include "ui_kelvane.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+
+namespace {
+
+// The Windows filter "NFO files (*.nfo)|*.nfo|Textfiles (*.txt)|*.txt|All files (*.*)|*.*".
+// "All files" uses "*": on Linux "*.*" would hide every file without a dot in its name.
+const QStringList kNfoFilters = {
+    QStringLiteral("NFO files (*.nfo)"),
+    QStringLiteral("Textfiles (*.txt)"),
+    QStringLiteral("All files (*)"),
+};
+
+QFileDialog *makeFileDialog(QWidget *parent, const QString &name, const QString &title,
+                            QFileDialog::AcceptMode mode)
+{
+    auto *dialog = new QFileDialog(parent, title);
+    dialog->setObjectName(name);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(mode);
+    dialog->setNameFilters(kNfoFilters);
+    dialog->selectNameFilter(kNfoFilters.first());
+    dialog->setDefaultSuffix(QStringLiteral("nfo"));
+    dialog->setSizeGripEnabled(true);
+    if (mode == QFileDialog::AcceptOpen) {
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    return dialog;
+}
+
+// Sets the dialog's initial file name: an existing path's folder is opened and its name
+// selected; "" clears the name field.
+void setInitialFileName(QFileDialog *dialog, const QString &fileName)
+{
+    if (fileName.isEmpty()) {
+        dialog->selectFile(QString());
+        return;
+    }
+    const QFileInfo info(fileName);
+    dialog->setDirectory(info.absolutePath());
+    dialog->selectFile(info.fileName());
+}
+
+} // namespace
+
+void TKelvane::setUpDialogs()
+{
+    odNFOFile = makeFileDialog(this, QStringLiteral("odNFOFile"), QStringLiteral("open...nfo.file"),
+                               QFileDialog::AcceptOpen);
+    sdNFOFile = makeFileDialog(this, QStringLiteral("sdNFOFile"), QStringLiteral("save...nfo.file"),
+                               QFileDialog::AcceptSave);
+}
+
+void TKelvane::OpenDocument(const QString &path)
+{
+    ui->meNFOFile->finishLoading();
+    ui->meNFOFile->loadFromFile(path);
+    if (ui->meNFOFile->isLoading()) {
+        // The rest arrives from the event loop; loadFinished() completes the open.
+        FPendingOpen = path;
+        return;
+    }
+    finishOpen(path);
+}
+
+void TKelvane::finishOpen(const QString &path)
+{
+    FFileName = path;
+    ui->meNFOFile->viewport()->repaint();
+    ScanHyperlinks();
+    FModified = false;
+}
+
+bool TKelvane::QuerySaveChanges()
+{
+    if (!FModified)
+        return true;
+
+    QString message = QStringLiteral("The current file was changed and is not saved yet.");
+    if (!FFileName.isEmpty())
+        message += QStringLiteral("\r\n\r\n") + FFileName;
+    message += QStringLiteral("\r\n\r\nDo you want to save now?");
+
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), message,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("savePrompt"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const int answer = box.exec();
+
+    if (answer == QMessageBox::No)
+        return true;
+    if (answer != QMessageBox::Yes)
+        return false;
+    if (!FFileName.isEmpty()) {
+        writeDocument(FFileName);
+        FModified = false;
+        return true;
+    }
+    const QString chosen = askSaveFileName(QString());
+    if (chosen.isEmpty())
+        return false;
+    writeDocument(chosen);
+    FFileName = chosen;
+    FModified = false;
+    return true;
+}
+
+void TKelvane::writeDocument(const QString &path)
+{
+    ui->meNFOFile->saveToFile(path);
+}
+
+QString TKelvane::askSaveFileName(const QString &initialName)
+{
+    setInitialFileName(sdNFOFile, initialName);
+    if (sdNFOFile->exec() != QDialog::Accepted || sdNFOFile->selectedFiles().isEmpty())
+        return QString();
+    return sdNFOFile->selectedFiles().constFirst();
+}
+
+void TKelvane::actionOpenExecute()
+{
+    ui->meNFOFile->finishLoading();
+    if (!QuerySaveChanges())
+        return;
+    AddRecentFile(FFileName);
+    setInitialFileName(odNFOFile, FFileName);
+    if (odNFOFile->exec() != QDialog::Accepted || odNFOFile->selectedFiles().isEmpty())
+        return;
+    OpenDocument(odNFOFile->selectedFiles().constFirst());
+}
+
+void TKelvane::mmiNewClick()
+{
+    ui->meNFOFile->finishLoading();
+    if (!QuerySaveChanges())
+        return;
+    AddRecentFile(FFileName);
+    // Forget the links of the document being left: empty link menu, disabled link button.
+    FFileName.clear();
+    ui->meNFOFile->clear();
+    FModified = false;
+}
+
+void TKelvane::tbtSaveClick()
+{
+    if (FFileName.isEmpty()) {
+        tbtSaveAsClick();
+        return;
+    }
+    writeDocument(FFileName);
+    FModified = false;
+}
+
+void TKelvane::tbtSaveAsClick()
+{
+    const QString chosen = askSaveFileName(FFileName);
+    if (chosen.isEmpty())
+        return;
+    AddRecentFile(FFileName);
+    writeDocument(chosen);
+    FFileName = chosen;
+    FModified = false;
+}
+
+void TKelvane::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            return;
+        }
+    }
+}
+
+void TKelvane::dropEvent(QDropEvent *event)
+{
+    // Only the first dropped local file counts; further files and the position are ignored.
+    QString path;
+    const QList<QUrl> urls = event->mimeData()->urls();
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile()) {
+            path = url.toLocalFile();
+            break;
+        }
+    }
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The prompt and the load run after the drop has ended, not inside the drag loop.
+    QMetaObject::invokeMethod(
+            this, [this, path] { guarded(this, [&] { WMDropFiles(path); }); },
+            Qt::QueuedConnection);
+}
+
+void TKelvane::WMDropFiles(const QString &path)
+{
+    ui->meNFOFile->finishLoading();
+    if (!QuerySaveChanges())
+        return;
+    OpenDocument(path);
+}

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The main window.
+//
+// Component prefixes: tbt tool bar button, sbt flat button, mmi main menu item, pm popup menu,
+// pmi popup menu item handler, cb combo box, chk check box, me text area, sbar status bar,
+// od/sd open and save dialog, il image list, pa panel.
+//
+// Subsystems: the text area (app/textarea) holds the document's bytes; TKelvane turns each
+// user action into calls on it and on the document operations (kelvanedocument.cpp), reads
+// and writes its INI files through the profile layer (settings/), and installs the display
+// font for the life of the running instances (font/). Styles (styles/) color the text area.
+
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+
+class QFileDialog;
+class TTextArea;
+class TNFOAbout;
+class TColorEditor;
+
+namespace Ui {
+class TKelvane;
+}
+
+// The folders the program works in; passed in so that tests run in a scratch folder.
+struct TKelvaneFolders
+{
+    QString programFolder; // kelvane.ini and the style files, with a trailing "/"
+    QString tempFolder; // the font file and the instance counter, with a trailing "/"
+};
+
+class TKelvane : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TKelvane(const TKelvaneFolders &folders, QWidget *parent = nullptr);
+    ~TKelvane() override;
+
+    // The two dialogs that start-up creates after the main window.
+    void setDialogs(TNFOAbout *about, TColorEditor *colorEditor);
+
+    // Loads a file as the new document; asks nothing and records nothing.
+    void OpenDocument(const QString &path);
+
+    TTextArea *textArea() const;
+    const QString &fileName() const { return FFileName; }
+    bool isModified() const { return FModified; }
+    const TKelvaneFolders &folders() const { return FFolders; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void connectHandlers();
+    void setUpDialogs();
+
+    // Creation and closing.
+    void FormCreate();
+    void FormCloseQuery(bool &canClose);
+    void FormClose();
+    void InstallNfoFont(const QString &resourceName);
+
+    // Document operations.
+    bool QuerySaveChanges();
+    void finishOpen(const QString &path);
+    void writeDocument(const QString &path);
+    QString askSaveFileName(const QString &initialName);
+    void WMDropFiles(const QString &path);
+
+    // Command handlers.
+    void actionOpenExecute();
+    void mmiNewClick();
+    void tbtSaveClick();
+    void tbtSaveAsClick();
+    void tbtToggleReadOnlyClick();
+    void meNFOFileChange();
+    void sbtEditStylesClick();
+    void mmiAboutClick();
+    void mmiCloseClick();
+
+    // Steps that later parts of the program fill in.
+    void AddRecentFile(const QString &path);
+    void ScanHyperlinks();
+
+    std::unique_ptr<Ui::TKelvane> ui;
+    TKelvaneFolders FFolders;
+    QString FFileName;
+    bool FModified = false;
+    QString FFontFile;
+    QString FInstanceFile;
+    bool FCounted = false; // this instance raised the instance count, so its close lowers it
+    QString FPendingOpen; // the path of a load still going on in pieces
+    QFileDialog *odNFOFile = nullptr;
+    QFileDialog *sdNFOFile = nullptr;
+    TNFOAbout *FAbout = nullptr;
+    TColorEditor *FColorEditor = nullptr;
+};

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/commandline.h"
+#include "app/startup.h"
+#include "platform/appinfo.h"
+#include "platform/errorbox.h"
+#include "platform/tempfolder.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QStyle>
+
+#include <cstdio>
+
+namespace {
+
+QStringList argumentsOf(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// --help and --version answer without a display.
+int answerWithoutWindow(const TCommandLine &commandLine)
+{
+    switch (commandLine.action) {
+    case TCommandLine::Help:
+        std::fputs(helpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case TCommandLine::Version:
+        std::fputs(versionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case TCommandLine::Error:
+        std::fprintf(stderr, "kelvane: %s\nTry 'kelvane --help' for more information.\n",
+                     commandLine.error.toLocal8Bit().constData());
+        return 2;
+    case TCommandLine::Run:
+        break;
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Qt's own options (-platform, -display, ...) are taken by QApplication; look at the
+    // first argument before that only for the answers that need no window.
+    const TCommandLine early = parseCommandLine(argumentsOf(argc, argv).mid(0, 1));
+    if (early.action == TCommandLine::Help || early.action == TCommandLine::Version)
+        return answerWithoutWindow(early);
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kelvane"));
+    QApplication::setApplicationVersion(applicationVersion());
+
+    const TCommandLine commandLine = parseCommandLine(argumentsOf(argc, argv));
+    if (commandLine.action != TCommandLine::Run)
+        return answerWithoutWindow(commandLine);
+
+    TKelvaneFolders folders;
+    folders.programFolder = QApplication::applicationDirPath() + QLatin1Char('/');
+    if (!guarded(nullptr, [&] { folders.tempFolder = privateTempFolder(); }))
+        return 1;
+
+    TKelvaneWindows windows = startKelvane(folders, commandLine.file);
+    TKelvane &kelvane = *windows.kelvane;
+    // Centred on the desktop at every start.
+    kelvane.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, kelvane.size(),
+                                            kelvane.screen()->availableGeometry()));
+    kelvane.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+// The one table between document bytes and Qt text. Every byte value has its code page 437
+// character: graphic pictures for 0x01-0x1F and 0x7F, U+0000 for NUL, U+00A0 for 0xFF.
+// 0x09 stays a tab. CR LF pairs are line breaks ("\n" in Qt text); the text area never holds
+// a lone CR or LF, so their pictures (U+266A, U+25D9) have no byte that can be inserted.
+namespace TByteText {
+
+// The character of one byte.
+char16_t toChar(uchar byte);
+
+// The byte of one character, or -1 when code page 437 has none (or it cannot be inserted).
+int toByte(char32_t ch);
+
+// Bytes to Qt text: CR LF becomes "\n", every other byte its character.
+QString toUnicode(QByteArrayView bytes);
+
+// Qt text to bytes: "\r\n", "\r" and "\n" become CR LF, every other character its byte.
+// Characters without a byte are left out; *skipped (when given) counts them.
+QByteArray fromUnicode(QStringView text, qsizetype *skipped = nullptr);
+
+} // namespace TByteText

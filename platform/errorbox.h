@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "errors.h"
+
+#include <QString>
+
+class QWidget;
+
+// The program's error box: the message, the application title as caption, an OK button.
+void showErrorBox(QWidget *parent, const QString &message);
+
+// Runs a piece of code that Qt called into (a slot, an event handler) so that no exception
+// crosses into Qt's event loop: whatever it throws is shown in the error box, and the
+// program goes on. Returns false when it threw.
+template<typename F>
+bool guarded(QWidget *parent, F &&code)
+{
+    try {
+        code();
+        return true;
+    } catch (const TKelvaneError &error) {
+        showErrorBox(parent, error.message());
+    } catch (const std::bad_alloc &) {
+        showErrorBox(parent, QStringLiteral("Not enough memory to complete the operation."));
+    } catch (const std::exception &error) {
+        showErrorBox(parent, QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        showErrorBox(parent, QStringLiteral("An unexpected error occurred."));
+    }
+    return false;
+}

@@ -1,0 +1,14 @@
+#!/bin/sh
+# Builds the whole test suite with AddressSanitizer and UndefinedBehaviorSanitizer, warnings
+# as errors (installing what the build needs), and runs every test headless.
+set -eu
+here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/scripts/packages.sh"
+# shellcheck disable=SC2086
+"$here/scripts/ensure-packages.sh" $KELVANE_TEST_PACKAGES
+build="$here/build-tests"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVANE_TESTS=ON \
+    -DKELVANE_SANITIZE=ON -DKELVANE_WERROR=ON >/dev/null
+cmake --build "$build"
+cd "$build"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/bytetext.h"
+
+#include <QTest>
+
+class TestByteText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyByteHasItsOwnCharacter()
+    {
+        QSet<char16_t> seen;
+        for (int b = 0; b < 256; ++b)
+            seen.insert(TByteText::toChar(uchar(b)));
+        QCOMPARE(seen.size(), 256);
+    }
+
+    void characters_data()
+    {
+        QTest::addColumn<int>("byte");
+        QTest::addColumn<int>("unicode");
+        QTest::newRow("NUL") << 0x00 << 0x0000;
+        QTest::newRow("smiling face") << 0x01 << 0x263A;
+        QTest::newRow("tab") << 0x09 << 0x0009;
+        QTest::newRow("house") << 0x7F << 0x2302;
+        QTest::newRow("a acute") << 0xA0 << 0x00E1;
+        QTest::newRow("light shade") << 0xB0 << 0x2591;
+        QTest::newRow("vertical line") << 0xB3 << 0x2502;
+        QTest::newRow("horizontal line") << 0xC4 << 0x2500;
+        QTest::newRow("double corner") << 0xC9 << 0x2554;
+        QTest::newRow("full block") << 0xDB << 0x2588;
+        QTest::newRow("square") << 0xFE << 0x25A0;
+        QTest::newRow("no-break space") << 0xFF << 0x00A0;
+    }
+    void characters()
+    {
+        QFETCH(int, byte);
+        QFETCH(int, unicode);
+        QCOMPARE(int(TByteText::toChar(uchar(byte))), unicode);
+        QCOMPARE(TByteText::toByte(char32_t(unicode)), byte);
+    }
+
+    void allBytesSurviveTheRoundTrip()
+    {
+        QByteArray bytes;
+        for (int b = 0; b < 256; ++b)
+            if (b != '\r' && b != '\n')
+                bytes.append(char(b));
+        bytes += "\r\nsecond line\r\n";
+        qsizetype skipped = -1;
+        QCOMPARE(TByteText::fromUnicode(TByteText::toUnicode(bytes), &skipped), bytes);
+        QCOMPARE(skipped, 0);
+    }
+
+    void lineBreaksAndUnmappableCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("skipped");
+        QTest::newRow("LF") << QStringLiteral("a\nb") << QByteArray("a\r\nb") << 0;
+        QTest::newRow("CR LF") << QStringLiteral("a\r\nb") << QByteArray("a\r\nb") << 0;
+        QTest::newRow("lone CR") << QStringLiteral("a\rb") << QByteArray("a\r\nb") << 0;
+        QTest::newRow("euro sign") << QStringLiteral("1\u20AC") << QByteArray("1") << 1;
+        QTest::newRow("note picture") << QStringLiteral("\u266A") << QByteArray() << 1;
+        QTest::newRow("box drawing") << QStringLiteral("\u2554\u2550\u2557")
+                                     << QByteArray("\xC9\xCD\xBB") << 0;
+    }
+    void lineBreaksAndUnmappableCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, skipped);
+        qsizetype lost = -1;
+        QCOMPARE(TByteText::fromUnicode(text, &lost), bytes);
+        QCOMPARE(int(lost), skipped);
+    }
+
+    void copyGivesUnicodeBoxDrawing()
+    {
+        QCOMPARE(TByteText::toUnicode("\xDA\xC4\xBF\r\n\xB3 \xB3"),
+                 QStringLiteral("\u250C\u2500\u2510\n\u2502 \u2502"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestByteText)
+#include "tst_bytetext.moc"
