@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/scratch.h"
+#include "platform/atomicwrite.h"
+#include "platform/errors.h"
+
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+class TestAtomicWrite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writesExactBytesAndKeepsPermissions()
+    {
+        const QString dir = TScratch::folder(QStringLiteral("perm"));
+        const QString path = dir + QStringLiteral("doc.nfo");
+        TScratch::writeFile(path, "old");
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
+
+        QByteArray bytes;
+        for (int b = 0; b < 256; ++b)
+            bytes.append(char(b));
+        writeFileAtomically(path, bytes);
+
+        QCOMPARE(TScratch::readFile(path), bytes);
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 1); // no leftovers
+    }
+
+    void symlinks()
+    {
+        const QString dir = TScratch::folder(QStringLiteral("links"));
+        TScratch::writeFile(dir + QStringLiteral("target"), "old");
+        QVERIFY(QFile::link(dir + QStringLiteral("target"), dir + QStringLiteral("link")));
+
+        writeFileAtomically(dir + QStringLiteral("link"), "through", TSymlinks::Follow);
+        QCOMPARE(TScratch::readFile(dir + QStringLiteral("target")), QByteArray("through"));
+        QVERIFY(QFileInfo(dir + QStringLiteral("link")).isSymLink());
+
+        writeFileAtomically(dir + QStringLiteral("link"), "replaced", TSymlinks::Replace);
+        QCOMPARE(TScratch::readFile(dir + QStringLiteral("target")), QByteArray("through"));
+        QVERIFY(!QFileInfo(dir + QStringLiteral("link")).isSymLink());
+        QCOMPARE(TScratch::readFile(dir + QStringLiteral("link")), QByteArray("replaced"));
+    }
+
+    void failuresNameTheFileAndLeaveTheOldOneWhole_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("folder is a file") << QStringLiteral("plain/doc.nfo");
+        QTest::newRow("target is a folder") << QStringLiteral("folder");
+        QTest::newRow("missing folder") << QStringLiteral("nowhere/doc.nfo");
+    }
+    void failuresNameTheFileAndLeaveTheOldOneWhole()
+    {
+        QFETCH(QString, name);
+        const QString dir = TScratch::folder(QStringLiteral("fail"));
+        TScratch::writeFile(dir + QStringLiteral("plain"), "old");
+        QVERIFY(QDir().mkdir(dir + QStringLiteral("folder")));
+        const QString path = dir + name;
+        try {
+            writeFileAtomically(path, "new");
+            QFAIL("the write should have failed");
+        } catch (const TFileError &error) {
+            QVERIFY2(error.message().contains(path), qPrintable(error.message()));
+        }
+        QCOMPARE(TScratch::readFile(dir + QStringLiteral("plain")), QByteArray("old"));
+        QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+                 2);
+    }
+
+    void aFullDiskLeavesTheOldFileWhole()
+    {
+        // A file size limit stands in for a full disk: write() fails part way, as root too.
+        const QString dir = TScratch::folder(QStringLiteral("full"));
+        const QString path = dir + QStringLiteral("doc.nfo");
+        TScratch::writeFile(path, "old contents");
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old {};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = 4096;
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        bool threw = false;
+        try {
+            writeFileAtomically(path, QByteArray(100000, 'x'));
+        } catch (const TFileError &error) {
+            threw = error.message().contains(path);
+        }
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        QVERIFY(threw);
+        QCOMPARE(TScratch::readFile(path), QByteArray("old contents"));
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAtomicWrite)
+#include "tst_atomicwrite.moc"
