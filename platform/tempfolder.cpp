@@ -4,6 +4,7 @@
 #include "atomicwrite.h"
 #include "errors.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -33,7 +34,8 @@ QString withSlash(QString path)
 
 QString privateTempFolder(const QString &runtimeDir, const QString &fallbackBase)
 {
-    if (!runtimeDir.isEmpty() && isPrivateFolder(QFile::encodeName(runtimeDir), true))
+    // A relative runtime folder is invalid: it would change with the working folder.
+    if (QDir::isAbsolutePath(runtimeDir) && isPrivateFolder(QFile::encodeName(runtimeDir), true))
         return withSlash(runtimeDir);
 
     const QString folder = withSlash(fallbackBase) + QStringLiteral("kelvane-%1").arg(::getuid());
