@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Build-time tool: turns the glyph source files into the display font file.
+//
+//   kelvane-fontbuilder [--placeholders] -o FONT GLYPHFILE...
+#include "font/fonfile.h"
+#include "font/glyphsource.h"
+#include "platform/errors.h"
+
+#include <QCoreApplication>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+int usage()
+{
+    std::fputs("usage: kelvane-fontbuilder [--placeholders] -o FONT GLYPHFILE...\n", stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    QString output;
+    QStringList sources;
+    TMissingGlyphs missing = TMissingGlyphs::Fail;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("-o") && i + 1 < args.size())
+            output = args.at(++i);
+        else if (args.at(i) == QLatin1String("--placeholders"))
+            missing = TMissingGlyphs::Placeholder;
+        else if (args.at(i).startsWith(QLatin1Char('-')))
+            return usage();
+        else
+            sources.append(args.at(i));
+    }
+    if (output.isEmpty() || sources.isEmpty())
+        return usage();
+
+    try {
+        const QByteArray font = buildFonFile(parseGlyphSourceFiles(sources, missing));
+        QSaveFile file(output);
+        if (!file.open(QIODevice::WriteOnly) || file.write(font) != font.size() || !file.commit())
+            throw TFileError(
+                QStringLiteral("Cannot write \"%1\": %2.").arg(output, file.errorString()));
+    } catch (const TKelvaneError &error) {
+        std::fprintf(stderr, "kelvane-fontbuilder: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
