@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "font/glyphset.h"
+
+#include <QByteArray>
 #include <QString>
 
 // The face name of the program's display font: every control that shows document text or
@@ -10,17 +13,36 @@ inline QString nfoFontFaceName()
     return QStringLiteral("ZIR Ariz Udez-Ivadade...");
 }
 
-// Counts this instance in the counter file and, when no other instance runs (count 0),
-// extracts the embedded font resource of that name to fontFile, read-only. Sets counted as
-// soon as the count is raised. Throws TKelvaneError when a step fails.
+// Counts this instance in the counter file (section "InstanceCount", key "Instances") and,
+// when no other instance runs (count 0), extracts the embedded font resource of that name to
+// fontFile, read-only. The font file is written beside its final name and renamed into place,
+// so another instance never sees half of it, and a link of that name is replaced, never
+// followed. Sets counted as soon as the count is raised. Then registers the face for this
+// process (registerNfoFont), also when a step before failed, so that the text shows in the
+// display font whenever the program carries a sound copy of it. Throws TKelvaneError naming
+// the file when a step fails.
 void installNfoFont(const QString &fontFile, const QString &instanceFile,
                     const QString &resourceName, bool &counted);
 
 // Makes the face available to this process: built from fontFile, or from the embedded
-// resource when that file is missing or unreadable. Returns false when Qt refused it.
-bool registerNfoFont(const QString &fontFile);
+// resource of that name when that file is missing, unreadable, damaged or a link. Registering
+// again while the face is registered does nothing. Returns false when no sound font could be
+// had or Qt refused it (the text then shows in a substitute font); never throws.
+bool registerNfoFont(const QString &fontFile,
+                     const QString &resourceName = QStringLiteral("NFOFONT"));
 void unregisterNfoFont();
 
 // Counts this instance out. Returns true when it was the last one: then the counter file and
-// the font file are gone (attributes cleared first) and the face is withdrawn.
+// the font file are gone (made writable first) and the face is withdrawn. Every step of the
+// last instance's release runs even when one before failed; the first failure is thrown
+// afterwards as TFileError.
 bool releaseNfoFont(const QString &fontFile, const QString &instanceFile);
+
+// The bytes of the embedded font resource of that name (":/FONTS/<name>"). Throws
+// TKelvaneError when the program does not carry it.
+QByteArray nfoFontResource(const QString &resourceName);
+
+// The face that registration hands to Qt: a BDF bitmap font with one 8 x 12 glyph for each of
+// the 256 byte values, at the character TByteText gives that byte. Bytes without a glyph get
+// the blank default character. Public for tests and benchmarks.
+QByteArray nfoBdfFont(const TGlyphSet &glyphs);

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Registering the display font with Qt. FreeType cannot map an OEM-charset font file to
+// Unicode, so the glyphs are read from the font file and handed to Qt as a bitmap font whose
+// character map is the program's byte table.
+#include "font/fonfile.h"
+#include "nfofont.h"
+
+#include "platform/bytetext.h"
+#include "platform/errors.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The registration of this process, or -1.
+int gFontId = -1;
+
+constexpr int kAscent = 10;
+constexpr int kDescent = TGlyphSet::kHeight - kAscent;
+// The font file's default character, the blank: what codes without a glyph show.
+constexpr int kDefaultChar = 0x20;
+// Far more than any font file of ours; a bigger file is not one.
+constexpr qsizetype kMaxFontFileSize = 1 << 20;
+
+// Reads the file without following a link. Returns an empty array when it cannot.
+QByteArray readPlainFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArray();
+    QByteArray bytes;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || bytes.size() + n > kMaxFontFileSize) {
+            bytes.clear();
+            break;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+TGlyphSet glyphsFor(const QString &fontFile, const QString &resourceName)
+{
+    const QByteArray extracted = readPlainFile(fontFile);
+    if (!extracted.isEmpty()) {
+        try {
+            return readFonFile(extracted, fontFile);
+        } catch (const TKelvaneError &) {
+            // A damaged copy: the program's own bytes serve.
+        }
+    }
+    return readFonFile(nfoFontResource(resourceName), resourceName);
+}
+
+QByteArray hexRow(std::uint8_t row)
+{
+    return QByteArray::number(row, 16).rightJustified(2, '0').toUpper();
+}
+
+} // namespace
+
+QByteArray nfoBdfFont(const TGlyphSet &glyphs)
+{
+    const QByteArray family = nfoFontFaceName().toLatin1();
+    // An XLFD field cannot hold a hyphen; the family name proper is the FAMILY_NAME property.
+    QByteArray xlfdFamily = family;
+    xlfdFamily.replace('-', ' ');
+
+    QByteArray bdf;
+    bdf.reserve(40000);
+    bdf += "STARTFONT 2.1\n"
+           "FONT -Kelvane-" + xlfdFamily + "-Medium-R-Normal--12-90-96-96-C-80-ISO10646-1\n"
+           "SIZE 9 96 96\n"
+           "FONTBOUNDINGBOX 8 12 0 -2\n"
+           "STARTPROPERTIES 17\n"
+           "FOUNDRY \"Kelvane\"\n"
+           "FAMILY_NAME \"" + family + "\"\n"
+           "WEIGHT_NAME \"Medium\"\n"
+           "SLANT \"R\"\n"
+           "SETWIDTH_NAME \"Normal\"\n"
+           "ADD_STYLE_NAME \"\"\n"
+           "PIXEL_SIZE 12\n"
+           "POINT_SIZE 90\n"
+           "RESOLUTION_X 96\n"
+           "RESOLUTION_Y 96\n"
+           "SPACING \"C\"\n"
+           "AVERAGE_WIDTH 80\n"
+           "CHARSET_REGISTRY \"ISO10646\"\n"
+           "CHARSET_ENCODING \"1\"\n"
+           "FONT_ASCENT " + QByteArray::number(kAscent) + "\n"
+           "FONT_DESCENT " + QByteArray::number(kDescent) + "\n"
+           "DEFAULT_CHAR " + QByteArray::number(int(TByteText::toChar(kDefaultChar))) + "\n"
+           "ENDPROPERTIES\n"
+           "CHARS 256\n";
+
+    const TGlyphSet::TRows blank {};
+    for (int code = 0; code < 256; ++code) {
+        const int ch = TByteText::toChar(uchar(code));
+        const TGlyphSet::TRows &rows = glyphs.present[code] ? glyphs.glyphs[code] : blank;
+        bdf += "STARTCHAR byte" + QByteArray::number(code, 16).rightJustified(2, '0') + "\n"
+               "ENCODING " + QByteArray::number(ch) + "\n"
+               "SWIDTH 667 0\n" // 8 pixels at 9 points and 96 pixels per inch
+               "DWIDTH 8 0\n"
+               "BBX 8 12 0 -2\n"
+               "BITMAP\n";
+        for (const std::uint8_t row : rows)
+            bdf += hexRow(row) + '\n';
+        bdf += "ENDCHAR\n";
+    }
+    bdf += "ENDFONT\n";
+    return bdf;
+}
+
+bool registerNfoFont(const QString &fontFile, const QString &resourceName)
+{
+    if (gFontId >= 0)
+        return true;
+    // Fonts need the GUI side of Qt; a program without it has nothing to show them in.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return false;
+    try {
+        gFontId = QFontDatabase::addApplicationFontFromData(
+                nfoBdfFont(glyphsFor(fontFile, resourceName)));
+    } catch (...) {
+        // Neither the file nor the program holds a sound font: the substitute font serves.
+        return false;
+    }
+    return gFontId >= 0;
+}
+
+void unregisterNfoFont()
+{
+    if (gFontId < 0)
+        return;
+    QFontDatabase::removeApplicationFont(gFontId);
+    gFontId = -1;
+}
