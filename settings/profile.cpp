@@ -1,24 +1,540 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Placeholder until the profile layer lands: reads defaults, writes nothing.
 #include "profile.h"
 
-TProfile::TProfile(QString path) : FPath(std::move(path)) { }
-QByteArray TProfile::ReadString(const QByteArray &, const QByteArray &,
+#include "platform/bytetext.h"
+#include "platform/errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// What a read hands back of one value, as the Windows functions do with TIniFile's buffer.
+constexpr qsizetype MaxValueLength = 2047;
+// Profile files hold a few kilobytes. A larger file is read only this far, and never rewritten,
+// so a stray huge file costs neither the memory nor its contents.
+constexpr qsizetype MaxFileSize = 16 * 1024 * 1024;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+QByteArrayView trimmed(QByteArrayView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// Names match as the Windows functions match them, but only ASCII letters fold: the bytes above
+// 127 belong to no one code page here.
+bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool isQuote(char c)
+{
+    return c == '"' || c == '\'';
+}
+
+bool wrappedInQuotes(QByteArrayView value)
+{
+    return value.size() >= 2 && isQuote(value.front()) && value.back() == value.front();
+}
+
+// One line of a profile file, as offsets into its bytes.
+struct TIniLine
+{
+    enum Kind { Other, Section, Key };
+    Kind kind = Other;
+    qsizetype begin = 0; // first byte of the line
+    qsizetype end = 0; // end of its text, before the line break
+    qsizetype next = 0; // first byte of the following line (== end when there is no break)
+    QByteArrayView name; // section name or key, without the blanks around it
+    qsizetype valueBegin = 0; // keys: the byte after "=" and the blanks that follow it
+};
+
+// Walks the lines of a profile file. CR LF, LF and CR each end a line. A line is a section
+// when it starts with "[" and holds a "]" (the name lies up to the last one), a key when it
+// holds an "=" with a name before it, and otherwise kept as it is but not looked at, like
+// comments (";") and blank lines.
+class TLineReader
+{
+public:
+    explicit TLineReader(QByteArrayView bytes) : FBytes(bytes)
+    {
+        // Editors on Linux may start a file with a UTF-8 byte order mark.
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            FPos = 3;
+    }
+
+    bool next(TIniLine &line)
+    {
+        const qsizetype size = FBytes.size();
+        if (FPos >= size)
+            return false;
+        line = TIniLine();
+        line.begin = FPos;
+        qsizetype end = FPos;
+        while (end < size && FBytes[end] != '\r' && FBytes[end] != '\n')
+            ++end;
+        line.end = end;
+        if (end == size)
+            line.next = end;
+        else if (FBytes[end] == '\r' && end + 1 < size && FBytes[end + 1] == '\n')
+            line.next = end + 2;
+        else
+            line.next = end + 1;
+        FPos = line.next;
+
+        const QByteArrayView text = FBytes.sliced(line.begin, end - line.begin);
+        qsizetype first = 0;
+        while (first < text.size() && isBlank(text[first]))
+            ++first;
+        if (first == text.size() || text[first] == ';')
+            return true;
+        if (text[first] == '[') {
+            const qsizetype close = text.lastIndexOf(']');
+            if (close > first) {
+                line.kind = TIniLine::Section;
+                line.name = trimmed(text.sliced(first + 1, close - first - 1));
+            }
+            return true;
+        }
+        const qsizetype equals = text.indexOf('=', first);
+        if (equals < 0)
+            return true;
+        line.name = trimmed(text.sliced(first, equals - first));
+        if (line.name.isEmpty())
+            return true;
+        line.kind = TIniLine::Key;
+        qsizetype value = equals + 1;
+        while (value < text.size() && isBlank(text[value]))
+            ++value;
+        line.valueBegin = line.begin + value;
+        return true;
+    }
+
+private:
+    QByteArrayView FBytes;
+    qsizetype FPos = 0;
+};
+
+QByteArrayView valueOf(QByteArrayView bytes, const TIniLine &line)
+{
+    QByteArrayView value = trimmed(bytes.sliced(line.valueBegin, line.end - line.valueBegin));
+    if (wrappedInQuotes(value))
+        value = value.sliced(1, value.size() - 2);
+    return value.first(std::min(value.size(), MaxValueLength));
+}
+
+// Where a key stands: the first section of that name (later ones of the same name are not
+// looked at), the key in it, and the section's last key.
+struct TPlace
+{
+    std::optional<TIniLine> section;
+    std::optional<TIniLine> key;
+    std::optional<TIniLine> lastKey;
+};
+
+TPlace locate(QByteArrayView bytes, QByteArrayView section, QByteArrayView key, bool wantLastKey)
+{
+    TPlace place;
+    TLineReader reader(bytes);
+    TIniLine line;
+    while (reader.next(line)) {
+        if (line.kind == TIniLine::Section) {
+            if (place.section)
+                break;
+            if (sameName(line.name, section))
+                place.section = line;
+        } else if (line.kind == TIniLine::Key && place.section) {
+            if (!place.key && sameName(line.name, key)) {
+                place.key = line;
+                if (!wantLastKey)
+                    break;
+            }
+            place.lastKey = line;
+        }
+    }
+    return place;
+}
+
+// The value as written after "=": wrapped in double quotes when a read would otherwise take
+// its blanks or its own quotes off.
+QByteArray encodedValue(QByteArrayView value)
+{
+    const bool blankAtEdge = !value.isEmpty() && (isBlank(value.front()) || isBlank(value.back()));
+    if (blankAtEdge || wrappedInQuotes(value))
+        return '"' + value.toByteArray() + '"';
+    return value.toByteArray();
+}
+
+bool endsWithLineBreak(QByteArrayView bytes)
+{
+    return bytes.endsWith('\n') || bytes.endsWith('\r');
+}
+
+// A name as the user sees it in a message: every byte through the code page 437 table, so
+// control bytes show as their pictures rather than breaking the message.
+QString shown(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (const char c : bytes)
+        text.append(QChar(TByteText::toChar(uchar(c))));
+    return text;
+}
+
+[[noreturn]] void refuse(const QString &path, const QString &reason)
+{
+    throw TFileError(QStringLiteral("Cannot write \"%1\": %2.").arg(path, reason));
+}
+
+bool holdsLineBreakOrNul(QByteArrayView text)
+{
+    return text.contains('\r') || text.contains('\n') || text.contains('\0');
+}
+
+bool blankAtEdge(QByteArrayView text)
+{
+    return isBlank(text.front()) || isBlank(text.back());
+}
+
+// Refuses, with the reason, a section, key or value that the file could not give back as
+// written.
+void checkStorable(const QString &path, QByteArrayView section, QByteArrayView key,
+                   QByteArrayView value)
+{
+    if (section.isEmpty())
+        refuse(path, QStringLiteral("the section name is empty"));
+    const QString sectionName = shown(section);
+    if (holdsLineBreakOrNul(section))
+        refuse(path,
+               QStringLiteral("the section name \"%1\" holds a line break or a NUL byte")
+                   .arg(sectionName));
+    if (section.contains(']'))
+        refuse(path, QStringLiteral("the section name \"%1\" holds \"]\"").arg(sectionName));
+    if (blankAtEdge(section))
+        refuse(
+            path,
+            QStringLiteral("the section name \"%1\" begins or ends with a blank").arg(sectionName));
+
+    if (key.isEmpty())
+        refuse(path, QStringLiteral("a key in section \"%1\" is empty").arg(sectionName));
+    const QString where
+        = QStringLiteral("the key \"%1\" in section \"%2\"").arg(shown(key), sectionName);
+    if (holdsLineBreakOrNul(key))
+        refuse(path, where + QStringLiteral(" holds a line break or a NUL byte"));
+    if (key.contains('='))
+        refuse(path, where + QStringLiteral(" holds \"=\""));
+    if (blankAtEdge(key))
+        refuse(path, where + QStringLiteral(" begins or ends with a blank"));
+    if (key.front() == '[' || key.front() == ';')
+        refuse(path, where + QStringLiteral(" begins with \"[\" or \";\""));
+
+    if (holdsLineBreakOrNul(value))
+        refuse(path,
+               QStringLiteral("the value of ") + where
+                   + QStringLiteral(" holds a line break or a NUL byte"));
+    if (value.size() > MaxValueLength)
+        refuse(path,
+               QStringLiteral("the value of %1 is longer than %2 characters")
+                   .arg(where)
+                   .arg(MaxValueLength));
+}
+
+struct TFileContents
+{
+    QByteArray bytes;
+    int error = 0; // errno when the file could not be opened or read
+    bool notRegular = false;
+    bool tooLarge = false; // bytes holds the first MaxFileSize of them
+};
+
+TFileContents readWhole(const QString &path, TSymlinks symlinks)
+{
+    TFileContents result;
+    // Not blocking: a FIFO or device in the file's place must not hang the program.
+    int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    if (symlinks == TSymlinks::Replace)
+        flags |= O_NOFOLLOW;
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    if (fd < 0) {
+        result.error = errno;
+        return result;
+    }
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0) {
+        result.error = errno;
+    } else if (S_ISDIR(info.st_mode)) {
+        result.error = EISDIR;
+    } else if (!S_ISREG(info.st_mode)) {
+        result.notRegular = true;
+    } else {
+        result.bytes.reserve(qsizetype(std::min<off_t>(info.st_size, MaxFileSize)));
+        char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                result.error = errno;
+                result.bytes.clear();
+                break;
+            }
+            if (n == 0)
+                break;
+            result.bytes.append(buffer, n);
+            if (result.bytes.size() > MaxFileSize) {
+                result.bytes.truncate(MaxFileSize);
+                result.tooLarge = true;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+} // namespace
+
+TProfile::TProfile(QString path, TSymlinks symlinks)
+    : FPath(std::move(path)),
+      FFullPath(FPath.isEmpty() ? QString() : QFileInfo(FPath).absoluteFilePath()),
+      FSymlinks(symlinks)
+{ }
+
+// Whatever can be read; nothing (defaults) when the file cannot be read at all.
+QByteArray TProfile::contents() const
+{
+    TFileContents file = readWhole(FFullPath, FSymlinks);
+    if (file.error != 0 || file.notRegular)
+        return QByteArray();
+    return std::move(file.bytes);
+}
+
+// The whole file, which a write is about to replace: anything that keeps it from being read
+// whole is an error, so that no write loses what it could not read.
+QByteArray TProfile::contentsForWrite() const
+{
+    TFileContents file = readWhole(FFullPath, FSymlinks);
+    const bool missing = file.error == ENOENT || file.error == ENOTDIR
+        || (file.error == ELOOP && FSymlinks == TSymlinks::Replace);
+    if (missing)
+        return QByteArray();
+    if (file.error != 0)
+        throw TFileError(fileErrorMessage(QStringLiteral("write"), FFullPath, file.error));
+    if (file.notRegular)
+        refuse(FFullPath, QStringLiteral("it is not a regular file"));
+    if (file.tooLarge)
+        refuse(FFullPath,
+               QStringLiteral("the file is larger than %1 MiB, too large for a settings file")
+                   .arg(MaxFileSize / (1024 * 1024)));
+    return std::move(file.bytes);
+}
+
+void TProfile::write(const QByteArray &bytes) const
+{
+    if (FFullPath.isEmpty())
+        refuse(FFullPath, QStringLiteral("no file name was given"));
+    writeFileAtomically(FFullPath, bytes, FSymlinks);
+}
+
+QByteArray TProfile::ReadString(const QByteArray &section, const QByteArray &key,
                                 const QByteArray &defaultValue) const
 {
-    return defaultValue;
+    const QByteArrayView wantedSection = trimmed(section);
+    const QByteArrayView wantedKey = trimmed(key);
+    if (wantedSection.isEmpty() || wantedKey.isEmpty())
+        return defaultValue;
+    const QByteArray bytes = contents();
+    const TPlace place = locate(bytes, wantedSection, wantedKey, false);
+    if (!place.key)
+        return defaultValue;
+    return valueOf(bytes, *place.key).toByteArray();
 }
-void TProfile::WriteString(const QByteArray &, const QByteArray &, const QByteArray &) { }
-qint32 TProfile::ReadInteger(const QByteArray &, const QByteArray &, qint32 defaultValue) const
+
+void TProfile::WriteString(const QByteArray &section, const QByteArray &key,
+                           const QByteArray &value)
 {
-    return defaultValue;
+    checkStorable(FFullPath, section, key, value);
+    const QByteArray old = contentsForWrite();
+    const TPlace place = locate(old, section, key, true);
+    const QByteArray keyLine = key + '=' + encodedValue(value) + "\r\n";
+
+    QByteArray bytes;
+    if (place.key) {
+        // Keep the key as spelled in the file, with the blanks around "=".
+        bytes = old.first(place.key->valueBegin) + encodedValue(value) + "\r\n"
+            + old.sliced(place.key->next);
+    } else if (place.section) {
+        const TIniLine &after = place.lastKey ? *place.lastKey : *place.section;
+        bytes = old.first(after.next);
+        if (after.next == after.end)
+            bytes += "\r\n";
+        bytes += keyLine + old.sliced(after.next);
+    } else {
+        bytes = old;
+        if (!bytes.isEmpty() && !endsWithLineBreak(bytes))
+            bytes += "\r\n";
+        bytes += '[' + section + "]\r\n" + keyLine;
+    }
+    write(bytes);
 }
-void TProfile::WriteInteger(const QByteArray &, const QByteArray &, qint32) { }
-bool TProfile::ReadBool(const QByteArray &, const QByteArray &, bool defaultValue) const
+
+qint32 TProfile::ReadInteger(const QByteArray &section, const QByteArray &key,
+                             qint32 defaultValue) const
 {
-    return defaultValue;
+    return parseInteger(ReadString(section, key, QByteArray()), defaultValue);
 }
-void TProfile::WriteBool(const QByteArray &, const QByteArray &, bool) { }
-QList<QByteArray> TProfile::ReadSections() const { return {}; }
-void TProfile::EraseSection(const QByteArray &) { }
-qint32 TProfile::parseInteger(const QByteArray &, qint32 defaultValue) { return defaultValue; }
+
+void TProfile::WriteInteger(const QByteArray &section, const QByteArray &key, qint32 value)
+{
+    WriteString(section, key, QByteArray::number(value));
+}
+
+bool TProfile::ReadBool(const QByteArray &section, const QByteArray &key, bool defaultValue) const
+{
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void TProfile::WriteBool(const QByteArray &section, const QByteArray &key, bool value)
+{
+    WriteString(section, key, value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
+}
+
+QList<QByteArray> TProfile::ReadSections() const
+{
+    const QByteArray bytes = contents();
+    QList<QByteArray> names;
+    TLineReader reader(bytes);
+    TIniLine line;
+    while (reader.next(line)) {
+        // "[]" names nothing a caller could ask for.
+        if (line.kind == TIniLine::Section && !line.name.isEmpty())
+            names.append(line.name.toByteArray());
+    }
+    return names;
+}
+
+void TProfile::EraseSection(const QByteArray &section)
+{
+    const QByteArrayView wanted = trimmed(section);
+    if (wanted.isEmpty())
+        return;
+    const QByteArray old = contentsForWrite();
+    QByteArray bytes;
+    qsizetype keptFrom = 0; // start of the lines kept since the last erased section
+    bool erasing = false;
+    bool erased = false;
+    TLineReader reader(old);
+    TIniLine line;
+    while (reader.next(line)) {
+        if (line.kind != TIniLine::Section)
+            continue;
+        if (erasing) {
+            keptFrom = line.begin;
+            erasing = false;
+        }
+        if (sameName(line.name, wanted)) {
+            bytes += old.sliced(keptFrom, line.begin - keptFrom);
+            erasing = true;
+            erased = true;
+        }
+    }
+    if (!erased)
+        return;
+    if (!erasing)
+        bytes += old.sliced(keptFrom);
+    write(bytes);
+}
+
+qint32 TProfile::parseInteger(const QByteArray &text, qint32 defaultValue)
+{
+    QByteArray replaced;
+    QByteArrayView rest = text;
+    if (text.size() > 2 && (text.startsWith("0x") || text.startsWith("0X"))) {
+        replaced = '$' + text.sliced(2);
+        rest = replaced;
+    }
+    qsizetype first = 0;
+    while (first < rest.size() && isBlank(rest[first]))
+        ++first;
+    rest = rest.sliced(first);
+
+    qsizetype prefix = 0;
+    if (rest.startsWith('$') || rest.startsWith('x') || rest.startsWith('X'))
+        prefix = 1;
+    else if (rest.startsWith("0x") || rest.startsWith("0X"))
+        prefix = 2;
+    if (prefix > 0) {
+        const QByteArrayView digits = rest.sliced(prefix);
+        if (digits.isEmpty())
+            return defaultValue;
+        quint64 value = 0;
+        for (const char c : digits) {
+            int digit;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            else
+                return defaultValue;
+            value = value * 16 + quint64(digit);
+            if (value > 0xFFFFFFFFu)
+                return defaultValue;
+        }
+        return qint32(quint32(value));
+    }
+
+    bool negative = false;
+    if (rest.startsWith('-') || rest.startsWith('+')) {
+        negative = rest.front() == '-';
+        rest = rest.sliced(1);
+    }
+    if (rest.isEmpty())
+        return defaultValue;
+    qint64 value = 0;
+    for (const char c : rest) {
+        if (c < '0' || c > '9')
+            return defaultValue;
+        value = value * 10 + (c - '0');
+        if (value > qint64(1) << 31)
+            return defaultValue;
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<qint32>::max())
+        return defaultValue;
+    return qint32(value);
+}

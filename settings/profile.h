@@ -1,50 +1,76 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/atomicwrite.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
-// An INI (profile) file with the semantics of the Windows profile functions: section and key
-// names match without regard to letter case, a value is replaced where it stands, a new
-// section goes after the file's last one and a new key after its section's last one.
-// Names and values are bytes, stored as they are.
+// An INI (profile) file with the semantics of the Windows profile functions: "[section]" lines
+// followed by "key=value" lines; section and key names match without regard to ASCII letter
+// case; blanks around names and values are not part of them; a value that begins and ends with
+// the same quote (' or ") reads without that pair. A value is replaced where it stands, a new
+// section goes after the file's last one and a new key after its section's last key; every
+// other line (comments, blank lines, lines it does not understand) keeps its bytes. Lines
+// written end in CR LF; CR LF, LF and CR all end a line on reading. Only the first section of
+// a name counts for reading and writing; names and values are bytes, stored as they are.
 //
-// Reads never fail: a missing or unreadable file reads as defaults. Every write reaches the
-// file before the call returns (through a temporary file and a rename); a write that cannot
-// be done, or that could not be read back as written (a line break in a name or value, a "]"
-// in a section name, ...), throws TFileError naming the file's full path and writes nothing.
+// Nothing is cached: every call reads the file afresh, since other instances of the program
+// write the same files. Create one object per operation.
+//
+// Reads never fail: a missing, unreadable or damaged file reads as defaults, or as whatever
+// well-formed lines it holds. Every write reaches the file before the call returns (through a
+// temporary file and a rename, so a failed write leaves the old file whole). A write that
+// cannot be done, or whose result would not read back as written (a line break or NUL in a
+// name or value, a "]" in a section name, an "=" in a key, ...), throws TFileError naming the
+// file's full path and writes nothing.
 class TProfile
 {
 public:
-    // Only remembers the path; opens and creates nothing.
-    explicit TProfile(QString path);
+    // Only remembers the path; opens and creates nothing. With TSymlinks::Replace the file is
+    // read without following a symbolic link, and a write replaces the link by a plain file
+    // (for files in the private temporary folder).
+    explicit TProfile(QString path, TSymlinks symlinks = TSymlinks::Follow);
 
     const QString &path() const { return FPath; }
 
     // The stored value, else the default; at most 2047 characters.
     QByteArray ReadString(const QByteArray &section, const QByteArray &key,
                           const QByteArray &defaultValue) const;
+    // Values with blanks at either end, or that begin and end with the same quote, are stored
+    // inside double quotes so that they read back exactly. Values longer than a read returns
+    // are refused.
     void WriteString(const QByteArray &section, const QByteArray &key, const QByteArray &value);
 
-    // Decimal with optional sign, or hexadecimal after "$", "x", "X", "0x" or "0X" taken as a
-    // 32-bit pattern; leading blanks skipped; anything else gives the default.
-    qint32 ReadInteger(const QByteArray &section, const QByteArray &key,
-                       qint32 defaultValue) const;
+    // The stored text by parseInteger().
+    qint32 ReadInteger(const QByteArray &section, const QByteArray &key, qint32 defaultValue) const;
+    // Signed decimal text.
     void WriteInteger(const QByteArray &section, const QByteArray &key, qint32 value);
 
     // ReadInteger with the default 1 or 0; true when not 0. Written as "1" or "0".
     bool ReadBool(const QByteArray &section, const QByteArray &key, bool defaultValue) const;
     void WriteBool(const QByteArray &section, const QByteArray &key, bool value);
 
-    // Every section name, in file order.
+    // Every section name, in file order (a name that occurs twice is listed twice).
     QList<QByteArray> ReadSections() const;
-    // Removes the section with all its keys.
+    // Removes every section of that name with all its lines up to the next section; a section
+    // that is not there leaves the file untouched (no error).
     void EraseSection(const QByteArray &section);
 
-    // The integer rule on its own, for tests and for values read elsewhere.
+    // The integer rule, also for values read elsewhere. A text longer than 2 characters that
+    // begins with "0x" or "0X" has those two replaced by "$"; leading blanks are skipped; then
+    // either decimal digits with an optional "-" or "+" within the signed 32-bit range, or a
+    // prefix "$", "x", "X", "0x" or "0X" with hexadecimal digits whose value fits 32 bits,
+    // taken as a 32-bit pattern ("$FFFFFFFF" is -1). Anything else gives the default.
     static qint32 parseInteger(const QByteArray &text, qint32 defaultValue);
 
 private:
+    QByteArray contents() const;
+    QByteArray contentsForWrite() const;
+    void write(const QByteArray &bytes) const;
+
     QString FPath;
+    QString FFullPath; // for file access and messages: relative to the folder at creation
+    TSymlinks FSymlinks;
 };
