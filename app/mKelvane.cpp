@@ -2,7 +2,10 @@
 #include "mKelvane.h"
 
 #include "app/mNFOAbout.h"
+#include "app/startuptext.h"
+#include "app/statushints.h"
 #include "app/textarea/textarea.h"
+#include "app/toolbarimages.h"
 #include "font/nfofont.h"
 #include "platform/appinfo.h"
 #include "platform/errorbox.h"
@@ -13,11 +16,25 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFont>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+const QString kReady = QStringLiteral("Ready.");
+
+} // namespace
 
 TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TKelvane>()), FFolders(folders)
 {
     ui->setupUi(this);
+    setUpWindow();
+    ui->meNFOFile->setText(startupText());
     setUpDialogs();
     connectHandlers();
     FormCreate();
@@ -36,6 +53,112 @@ TTextArea *TKelvane::textArea() const
     return ui->meNFOFile;
 }
 
+void TKelvane::setUpWindow()
+{
+    setWindowIcon(kelvaneIcon());
+    setFont(msSansSerifFont());
+    applyFlatTooltips();
+
+    QFont textFont(QStringLiteral("Terminal"));
+    textFont.setPixelSize(12);
+    ui->meNFOFile->setFont(textFont);
+    ui->meNFOFile->setTextColor(QColor(192, 192, 192));
+    ui->meNFOFile->setBackgroundColor(Qt::black);
+
+    ui->sbarMain->setFont(msSansSerifFont());
+    ui->sbarMain->showMessage(kReady);
+    new TStatusHints(this, ui->sbarMain);
+
+    setUpImages();
+    setUpToolBar();
+    setUpMenus();
+}
+
+void TKelvane::setUpImages()
+{
+    const std::initializer_list<std::pair<QAction *, int>> images = {
+        { ui->tbtNew, tiBlankPage },         { ui->mmiNew, tiBlankPage },
+        { ui->actionOpen, tiOpenFolder },    { ui->tbtSave, tiFloppyDisk },
+        { ui->mmiSave, tiFloppyDisk },       { ui->tbtSaveAs, tiFloppyDiskPlus },
+        { ui->mmiSaveAs, tiFloppyDiskPlus }, { ui->tbtToggleReadOnly, tiReadOnly },
+        { ui->tbtCharset, tiCharacterSet },  { ui->mmiClose, tiExit },
+        { ui->tbtHyperLinks, tiGlobe },      { ui->mmiVisitHP, tiGlobe },
+        { ui->mmiOnTheWeb, tiGlobe },        { ui->mmiVisitSponsor, tiGlobe },
+        { ui->mmiAbout, tiInformation },
+    };
+    for (const auto &[action, image] : images)
+        action->setIcon(ilToolbar(image));
+    ui->mmiRecentFiles->setIcon(ilToolbar(tiOpenFolder));
+    ui->sbtEditStyles->setIcon(editStylesGlyph());
+}
+
+// The tool buttons take the names of their entries so that they can be found; separators
+// get theirs in order, the hint "|Ready." and a width of 8 pixels along the bar.
+void TKelvane::setUpToolBar()
+{
+    QList<QWidget *> separators;
+    for (QAction *action : ui->tbarMain->actions()) {
+        QWidget *widget = ui->tbarMain->widgetForAction(action);
+        if (action->isSeparator()) {
+            const QString name = QStringLiteral("tbtSpace%1").arg(separators.size());
+            action->setObjectName(name);
+            action->setStatusTip(kReady);
+            widget->setObjectName(name);
+            widget->setStatusTip(kReady);
+            separators << widget;
+        } else {
+            widget->setObjectName(action == ui->actionOpen ? QStringLiteral("tbtOpen")
+                                                           : action->objectName());
+        }
+    }
+    const auto sizeSeparators = [separators](Qt::Orientation orientation) {
+        for (QWidget *separator : separators) {
+            separator->setMinimumSize(0, 0);
+            separator->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            if (orientation == Qt::Horizontal)
+                separator->setFixedWidth(8);
+            else
+                separator->setFixedHeight(8);
+        }
+    };
+    sizeSeparators(ui->tbarMain->orientation());
+    connect(ui->tbarMain, &QToolBar::orientationChanged, this, sizeSeparators);
+
+    // The two menu buttons only drop their menus; later they fill with the character
+    // palette and the links of the document.
+    pmCharset = new QMenu(this);
+    pmCharset->setObjectName(QStringLiteral("pmCharset"));
+    pmHyperLinks = new QMenu(this);
+    pmHyperLinks->setObjectName(QStringLiteral("pmHyperLinks"));
+    for (const auto &[action, menu] : { std::pair { ui->tbtCharset, pmCharset },
+                                        std::pair { ui->tbtHyperLinks, pmHyperLinks } }) {
+        menu->setSeparatorsCollapsible(false);
+        auto *button = qobject_cast<QToolButton *>(ui->tbarMain->widgetForAction(action));
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::InstantPopup);
+    }
+}
+
+// Menu separators keep their names and the hint "|Ready."; Qt must not drop or merge them.
+void TKelvane::setUpMenus()
+{
+    const std::initializer_list<std::pair<QMenu *, QStringList>> separatorNames = {
+        { ui->mmiFile, { QStringLiteral("N1"), QStringLiteral("miSeparator1") } },
+        { ui->mmiHelp, { QStringLiteral("N3") } },
+        { ui->Help1, {} },
+    };
+    for (const auto &[menu, names] : separatorNames) {
+        menu->setSeparatorsCollapsible(false);
+        qsizetype next = 0;
+        for (QAction *action : menu->actions()) {
+            if (!action->isSeparator() || next >= names.size())
+                continue;
+            action->setObjectName(names.at(next++));
+            action->setStatusTip(kReady);
+        }
+    }
+}
+
 void TKelvane::connectHandlers()
 {
     connect(ui->tbtNew, &QAction::triggered, this, [this] { guarded(this, [this] { mmiNewClick(); }); });
@@ -52,6 +175,10 @@ void TKelvane::connectHandlers()
             [this] { guarded(this, [this] { tbtToggleReadOnlyClick(); }); });
     connect(ui->mmiClose, &QAction::triggered, this, [this] { guarded(this, [this] { mmiCloseClick(); }); });
     connect(ui->mmiAbout, &QAction::triggered, this, [this] { guarded(this, [this] { mmiAboutClick(); }); });
+    connect(ui->sbtEditStyles, &QToolButton::clicked, this,
+            [this] { guarded(this, [this] { sbtEditStylesClick(); }); });
+    connect(ui->chkInvert, &QCheckBox::clicked, this,
+            [this] { guarded(this, [this] { chkbInvertClick(); }); });
     connect(ui->meNFOFile, &TTextArea::textChanged, this, &TKelvane::meNFOFileChange);
     connect(ui->meNFOFile, &TTextArea::loadFinished, this, [this] {
         guarded(this, [this] { finishOpen(std::exchange(FPendingOpen, QString())); });
@@ -129,6 +256,11 @@ void TKelvane::sbtEditStylesClick()
 {
     if (FColorEditor)
         FColorEditor->exec();
+}
+
+void TKelvane::chkbInvertClick()
+{
+    // Not built yet: inverting the styles of the list comes with the style list drawing.
 }
 
 void TKelvane::mmiAboutClick()

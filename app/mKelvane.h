@@ -18,6 +18,7 @@
 #include <memory>
 
 class QFileDialog;
+class QMenu;
 class TTextArea;
 class TNFOAbout;
 class TColorEditor;
@@ -58,6 +59,10 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void setUpWindow();
+    void setUpImages();
+    void setUpToolBar();
+    void setUpMenus();
     void connectHandlers();
     void setUpDialogs();
 
@@ -82,6 +87,7 @@ private:
     void tbtToggleReadOnlyClick();
     void meNFOFileChange();
     void sbtEditStylesClick();
+    void chkbInvertClick();
     void mmiAboutClick();
     void mmiCloseClick();
 
@@ -97,6 +103,8 @@ private:
     QString FInstanceFile;
     bool FCounted = false; // this instance raised the instance count, so its close lowers it
     QString FPendingOpen; // the path of a load still going on in pieces
+    QMenu *pmCharset = nullptr; // dropped by tbtCharset: the character palette
+    QMenu *pmHyperLinks = nullptr; // dropped by tbtHyperLinks: the web addresses of the text
     QFileDialog *odNFOFile = nullptr;
     QFileDialog *sdNFOFile = nullptr;
     TNFOAbout *FAbout = nullptr;

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QFont>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QStatusBar;
+class QWidget;
+
+// Hints are "short|long": the short part is a widget's tool tip, the long part its status
+// tip. TStatusHints keeps the status bar showing the long part of the widget under the mouse
+// (or of its nearest ancestor that has one) and, while a menu is open, of the highlighted
+// item. It watches the whole application once instead of every widget, and takes over from
+// Qt's own status tips, which clear the bar on leaving a widget instead of falling back to
+// the hint of the parent.
+class TStatusHints : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Watches the widgets and menus of window (its popup menus included) and writes to bar.
+    TStatusHints(QWidget *window, QStatusBar *bar);
+
+    // The long hint shown for a widget: its own status tip or its nearest ancestor's.
+    static QString longHintOf(const QWidget *widget);
+    // The long hint of a menu item; a submenu item without one takes its menu's.
+    static QString longHintOf(const QAction *action);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool isOurs(const QWidget *widget) const;
+    void pointAt(QWidget *widget);
+    void watchMenu(QMenu *menu);
+    void menuHidden();
+
+    QWidget *FWindow;
+    QStatusBar *FBar;
+    QPointer<QWidget> FUnderMouse;
+};
+
+// "MS Sans Serif" at 11 pixels, asked for by name; the desktop's substitute serves.
+QFont msSansSerifFont();
+
+// Tool tips in the flat look: a light warm background and the dialog font.
+void applyFlatTooltips();

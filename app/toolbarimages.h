@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QIcon>
+
+// The image list ilToolbar: eleven 16 x 16 pictures shared by the tool bar, the main menu,
+// the recent files submenu and the link menu. The indexes are fixed; menus built at run time
+// refer to them by number.
+enum TToolbarImage : int {
+    tiOpenFolder = 0,
+    tiFloppyDisk = 1,
+    tiFloppyDiskPlus = 2,
+    tiReadOnly = 3, // the letters "ab" struck through
+    tiCharacterSet = 4,
+    tiExit = 5,
+    tiGlobe = 6,
+    tiInformation = 7,
+    tiNfoDocument = 8, // recent .nfo and .diz files
+    tiBlankPage = 9,
+    tiNotepad = 10, // all other recent files
+};
+
+constexpr int ilToolbarCount = 11;
+
+// The picture of an index, drawn for 1x and 2x screens; a null icon outside 0..10.
+QIcon ilToolbar(int index);
+
+// The 16 x 16 glyph of sbtEditStyles: three overlapping squares.
+QIcon editStylesGlyph();
+
+// The program icon, the window's and the desktop entry's.
+QIcon kelvaneIcon();
