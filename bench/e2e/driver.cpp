@@ -1,0 +1,754 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The end-to-end benchmark: starts each program on an X display with each file, measures
+// from outside what a user waits for, and prints one table with the programs side by side.
+//
+//   bench-e2e --fixtures DIR --work DIR --empty PATH --plain PATH --kelvane PATH
+//             [--peer NAME] [--runs N] [--micro-summary FILE] [--out FILE]
+//
+// Columns: (a) an empty Qt window with a text editor, the floor of any Qt program here;
+// (b) plain Qt doing the job (QPlainTextEdit::setPlainText); (c) this program; (d) a peer
+// viewer, only when it is installed. Machines here are shared and noisy, so runs are
+// interleaved and the ratios (c)/(a) and (c)/(b) are what carries from run to run.
+//
+// How each number is taken:
+// - first paint: from just before fork() to the first grab of the window's middle that
+//   matches (within 0.5 % of pixels) what it shows once loaded; grabs follow the window's
+//   damage events.
+// - loaded: when the program's main thread went idle (it ran or waited to run less than
+//   10 % of a 250 ms span) after its window was drawn.
+// - stalls: the longest wait for an answer to _NET_WM_PING, sent every 2 ms.
+// - keys: XTest presses; the time until the window's middle changed (over 0.5 % of pixels).
+// - save: Ctrl+S after typing "x" at the end; until the file on disk has every byte, which
+//   is then compared with the original plus "x".
+// - memory: VmHWM of the process once loaded (and after the save).
+#include "child.h"
+#include "xwatch.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int64_t kMs = 1'000'000;
+constexpr double kSameFrame = 0.005; // share of differing pixels still "the same picture"
+constexpr std::int64_t kIdleSpan = 250 * kMs;
+constexpr double kIdleShare = 0.10;
+
+// X key symbols.
+constexpr std::uint32_t kPageDown = 0xFF56, kEnd = 0xFF57, kControl = 0xFFE3, kLetterS = 0x73,
+                        kLetterX = 0x78;
+
+struct TOptions
+{
+    std::string fixtures, work, empty, plain, kelvane, peer = "nfoview", microSummary, out;
+    int runs = 5;
+};
+
+struct TCase
+{
+    std::string label;
+    std::string file; // empty: started without a file
+    std::uintmax_t bytes = 0;
+    bool big = false; // loaded, stalls and memory per byte are reported
+    bool keys = false; // Page Down and Ctrl+End
+    bool save = false; // edit at the end and Ctrl+S
+};
+
+struct TProgram
+{
+    char column;
+    std::string title;
+    std::string path; // empty: not installed
+    bool opensFiles = true;
+    bool dashDash = false; // the file follows "--"
+    std::int64_t bound = 120'000 * kMs;
+};
+
+// One start of one program with one file; -1 where nothing was measured.
+struct TRun
+{
+    std::string error;
+    bool textShown = true;
+    double firstPaint = -1, loaded = -1, stallLoading = -1;
+    double peakMB = -1;
+    double pageDownWorst = -1, ctrlEnd = -1, stallKeys = -1;
+    bool keysAnswered = true;
+    double save = -1, stallSave = -1, peakAfterSaveMB = -1;
+    int saveIntact = -1; // 1 every byte kept, 0 bytes lost or changed
+};
+
+double msSince(std::int64_t start, std::int64_t end)
+{
+    return double(end - start) / 1e6;
+}
+
+double megabytes(long kib)
+{
+    return kib < 0 ? -1 : double(kib) * 1024.0 / 1e6;
+}
+
+bool readFile(const std::string &path, std::string &bytes)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream out;
+    out << file.rdbuf();
+    bytes = out.str();
+    return bool(file);
+}
+
+std::string findInPath(const std::string &name)
+{
+    const char *path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        const std::string candidate = folder + "/" + name;
+        if (!folder.empty() && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+// Detects the end of loading from the main thread's busy time.
+class TIdleWatch
+{
+public:
+    void sample(std::int64_t time, std::int64_t busy)
+    {
+        if (busy >= 0)
+            FSamples.push_back({ time, busy });
+    }
+    // True once the last kIdleSpan was idle; *since is when the last burst of work ended.
+    bool idle(std::int64_t *since) const
+    {
+        if (FSamples.size() < 2 || FSamples.back().time - FSamples.front().time < kIdleSpan)
+            return false;
+        const std::int64_t now = FSamples.back().time;
+        auto first = std::lower_bound(
+                FSamples.begin(), FSamples.end(), now - kIdleSpan,
+                [](const TSample &sample, std::int64_t time) { return sample.time < time; });
+        const double span = double(now - first->time);
+        if (double(FSamples.back().busy - first->busy) >= kIdleShare * span)
+            return false;
+        *since = first->time;
+        for (std::size_t i = FSamples.size() - 1; i > 0; --i) {
+            const double step = double(FSamples[i].time - FSamples[i - 1].time);
+            if (double(FSamples[i].busy - FSamples[i - 1].busy) >= 0.5 * step) {
+                *since = FSamples[i].time;
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    struct TSample
+    {
+        std::int64_t time;
+        std::int64_t busy;
+    };
+    std::vector<TSample> FSamples;
+};
+
+class TBench
+{
+public:
+    explicit TBench(TOptions options) : FOptions(std::move(options)) { }
+    int run();
+
+private:
+    TRun runOnce(const TProgram &program, const TCase &testCase, const std::string &tag);
+    double pressUntilChanged(TChild &child, const std::vector<std::uint32_t> &keys);
+    void settle(std::int64_t duration);
+    void print(std::FILE *out);
+
+    TOptions FOptions;
+    TXWatch FX;
+    TPinger FPinger;
+    std::vector<TCase> FCases;
+    std::vector<TProgram> FPrograms;
+    std::map<std::pair<std::size_t, std::size_t>, std::vector<TRun>> FRuns;
+};
+
+void TBench::settle(std::int64_t duration)
+{
+    const std::int64_t end = nowNs() + duration;
+    while (nowNs() < end)
+        FX.pump(end);
+}
+
+// Presses the keys and waits for the middle of the window to change; milliseconds, or -1
+// when nothing changed within a second.
+double TBench::pressUntilChanged(TChild &child, const std::vector<std::uint32_t> &keys)
+{
+    FX.pump(nowNs()); // take damage already queued, so it is not taken for the answer
+    const TFrame before = FX.grab();
+    const std::int64_t sent = nowNs();
+    FX.keys(keys);
+    const std::int64_t deadline = sent + 1000 * kMs;
+    while (nowNs() < deadline && child.running()) {
+        if (FX.pump(std::min(deadline, nowNs() + 2 * kMs))
+            && FX.grab().differenceTo(before) > kSameFrame)
+            return msSince(sent, nowNs());
+    }
+    return -1;
+}
+
+TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::string &tag)
+{
+    TRun result;
+    const fs::path work = FOptions.work;
+    const fs::path runtime = work / ("runtime-" + tag);
+    std::error_code error;
+    fs::remove_all(runtime, error);
+    fs::create_directories(runtime, error);
+    fs::permissions(runtime, fs::perms::owner_all, error);
+
+    std::string file = testCase.file;
+    std::string original;
+    if (testCase.save && !file.empty()) {
+        // Each run saves into its own copy.
+        const fs::path copy = work / ("edit-" + tag + ".nfo");
+        fs::copy_file(file, copy, fs::copy_options::overwrite_existing, error);
+        file = copy.string();
+        readFile(file, original);
+    }
+
+    std::vector<std::string> arguments { program.path };
+    if (program.opensFiles && !file.empty()) {
+        if (program.dashDash)
+            arguments.push_back("--");
+        arguments.push_back(file);
+    }
+
+    FX.drain();
+    TChild child;
+    std::string message;
+    const std::int64_t start = nowNs();
+    if (!child.start(arguments, { "XDG_RUNTIME_DIR=" + runtime.string() },
+                     (work / ("log-" + tag + ".txt")).string(), message)) {
+        result.error = message;
+        return result;
+    }
+    const xcb_window_t window
+            = FX.waitForWindow(child.pid(), start + program.bound, [&] { return child.running(); });
+    if (!window) {
+        result.error = child.running() ? "no window in time" : "ended without a window";
+        child.kill();
+        return result;
+    }
+    const std::int64_t mapped = nowNs();
+    FX.watch(window);
+    FPinger.start(window);
+
+    // Until loaded: keep every picture that differs from the one before, and watch the main
+    // thread's work.
+    std::vector<TFrame> frames { FX.grab() };
+    TIdleWatch idle;
+    bool drawn = false;
+    std::int64_t loadedAt = 0;
+    while (true) {
+        if (FX.pump(nowNs() + 5 * kMs)) {
+            drawn = true;
+            TFrame frame = FX.grab();
+            if (frame.differenceTo(frames.back()) > kSameFrame && frames.size() < 64)
+                frames.push_back(std::move(frame));
+        }
+        idle.sample(nowNs(), child.busyNs());
+        if (drawn && idle.idle(&loadedAt))
+            break;
+        if (!child.running()) {
+            result.error = "ended while loading";
+            break;
+        }
+        if (nowNs() - start > program.bound) {
+            result.error = "still busy at the time bound";
+            loadedAt = nowNs();
+            break;
+        }
+    }
+    if (!result.error.empty() && !child.running()) {
+        FPinger.stop();
+        FX.unwatch();
+        return result;
+    }
+    const TFrame shown = FX.grab();
+    for (const TFrame &frame : frames) {
+        if (frame.differenceTo(shown) <= kSameFrame) {
+            result.firstPaint = msSince(start, frame.time);
+            break;
+        }
+    }
+    if (result.firstPaint < 0)
+        result.firstPaint = msSince(start, shown.time);
+    result.textShown = testCase.file.empty() || shown.nonBackground() >= 0.01;
+    result.loaded = msSince(start, std::max(loadedAt, frames.front().time));
+    result.stallLoading = FPinger.longestWait(mapped, loadedAt);
+    result.peakMB = megabytes(child.peakResidentKiB());
+
+    if (testCase.keys && program.opensFiles && result.error.empty()) {
+        settle(150 * kMs);
+        const std::int64_t keysFrom = nowNs();
+        for (int i = 0; i < 10 && result.keysAnswered; ++i) {
+            const double latency = pressUntilChanged(child, { kPageDown });
+            result.keysAnswered = latency >= 0;
+            result.pageDownWorst = std::max(result.pageDownWorst, latency);
+            settle(100 * kMs);
+        }
+        if (result.keysAnswered) {
+            result.ctrlEnd = pressUntilChanged(child, { kControl, kEnd });
+            result.keysAnswered = result.ctrlEnd >= 0;
+            settle(100 * kMs);
+        }
+        result.stallKeys = FPinger.longestWait(keysFrom, nowNs());
+        if (!result.keysAnswered)
+            result.pageDownWorst = result.ctrlEnd = -1;
+
+        if (testCase.save) {
+            if (!result.keysAnswered) {
+                // The caret must be at the end; do it here when the keys above were ignored.
+                FX.keys({ kControl, kEnd });
+                settle(300 * kMs);
+            }
+            FX.keys({ kLetterX });
+            settle(300 * kMs);
+            struct stat before {};
+            stat(file.c_str(), &before);
+            const std::string expected = original + "x";
+            const std::int64_t sent = nowNs();
+            FX.keys({ kControl, kLetterS });
+            const std::int64_t deadline = sent + program.bound;
+            while (nowNs() < deadline && child.running()) {
+                FX.pump(nowNs() + kMs);
+                struct stat now {};
+                if (stat(file.c_str(), &now) == 0
+                    && (now.st_ino != before.st_ino || now.st_mtim.tv_sec != before.st_mtim.tv_sec
+                        || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec)
+                    && std::uintmax_t(now.st_size) >= expected.size()) {
+                    result.save = msSince(sent, nowNs());
+                    break;
+                }
+            }
+            result.stallSave = FPinger.longestWait(sent, nowNs());
+            std::string saved;
+            readFile(file, saved);
+            result.saveIntact = result.save >= 0 && saved == expected ? 1 : 0;
+            result.peakAfterSaveMB = megabytes(child.peakResidentKiB());
+        }
+    }
+
+    FPinger.stop();
+    FX.requestClose();
+    if (!child.waitForExit(nowNs() + 10'000 * kMs))
+        child.kill();
+    FX.unwatch();
+    fs::remove_all(runtime, error);
+    if (testCase.save && file != testCase.file)
+        fs::remove(file, error);
+    return result;
+}
+
+// Minimum and median of the measured values; counts how many runs gave one.
+struct TStats
+{
+    double minimum = -1, median = -1;
+    std::size_t count = 0;
+};
+
+TStats statsOf(std::vector<double> values)
+{
+    values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return v < 0; }),
+                 values.end());
+    TStats stats;
+    stats.count = values.size();
+    if (values.empty())
+        return stats;
+    std::sort(values.begin(), values.end());
+    stats.minimum = values.front();
+    const std::size_t n = values.size();
+    stats.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return stats;
+}
+
+std::string formatNumber(double value)
+{
+    char text[32];
+    if (value < 0)
+        return "-";
+    if (value >= 100)
+        std::snprintf(text, sizeof text, "%.0f", value);
+    else if (value >= 10)
+        std::snprintf(text, sizeof text, "%.1f", value);
+    else
+        std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+int TBench::run()
+{
+    std::string error;
+    if (!FX.open(error) || !FPinger.open(error)) {
+        std::fprintf(stderr, "bench-e2e: %s\n", error.c_str());
+        return 1;
+    }
+
+    const std::string peer = findInPath(FOptions.peer);
+    FPrograms = {
+        { 'a', "(a) empty Qt window", FOptions.empty, false, false, 120'000 * kMs },
+        { 'b', "(b) plain QPlainTextEdit", FOptions.plain, true, false, 120'000 * kMs },
+        { 'c', "(c) this program", FOptions.kelvane, true, true, 120'000 * kMs },
+        { 'd', "(d) " + FOptions.peer, peer, true, false, 60'000 * kMs },
+    };
+
+    const struct
+    {
+        const char *label;
+        const char *name;
+        bool big, keys, save;
+    } cases[] = {
+        { "no file", "", false, false, false },
+        { "13 KB", "art-13k.nfo", false, false, false },
+        { "27 KB", "art-27k.nfo", false, false, false },
+        { "1 MiB", "gen-1m.nfo", true, false, false },
+        { "10 MiB", "gen-10m.nfo", true, true, false },
+        { "64 MiB", "gen-64m.nfo", true, true, true },
+    };
+    for (const auto &c : cases) {
+        TCase testCase { c.label, "", 0, c.big, c.keys, c.save };
+        if (*c.name) {
+            testCase.file = (fs::path(FOptions.fixtures) / c.name).string();
+            std::error_code sizeError;
+            testCase.bytes = fs::file_size(testCase.file, sizeError);
+            if (sizeError) {
+                std::fprintf(stderr, "bench-e2e: missing fixture %s\n", testCase.file.c_str());
+                return 1;
+            }
+        }
+        FCases.push_back(testCase);
+    }
+
+    // A first start of each program fills the caches every later start finds warm.
+    for (const TProgram &program : FPrograms) {
+        if (!program.path.empty())
+            runOnce(program, FCases.front(), std::string("warm-") + program.column);
+    }
+    for (int round = 0; round < FOptions.runs; ++round) {
+        for (std::size_t c = 0; c < FCases.size(); ++c) {
+            for (std::size_t p = 0; p < FPrograms.size(); ++p) {
+                const TProgram &program = FPrograms[p];
+                if (program.path.empty() || (!program.opensFiles && !FCases[c].file.empty()))
+                    continue;
+                std::fprintf(stderr, "\rrun %d/%d  %-8s %-28s", round + 1, FOptions.runs,
+                             FCases[c].label.c_str(), program.title.c_str());
+                const std::string tag = std::string(1, program.column) + "-" + std::to_string(c);
+                const TRun run = runOnce(program, FCases[c], tag);
+                if (!run.error.empty())
+                    std::fprintf(stderr, "\n  %s, %s: %s\n", program.title.c_str(),
+                                 FCases[c].label.c_str(), run.error.c_str());
+                FRuns[{ c, p }].push_back(run);
+            }
+        }
+    }
+    std::fprintf(stderr, "\r%70s\r", "");
+
+    print(stdout);
+    if (!FOptions.out.empty()) {
+        std::FILE *out = std::fopen(FOptions.out.c_str(), "w");
+        if (!out) {
+            std::fprintf(stderr, "bench-e2e: cannot write \"%s\": %s\n", FOptions.out.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+        print(out);
+        std::fclose(out);
+    }
+    return 0;
+}
+
+void TBench::print(std::FILE *out)
+{
+    const std::size_t kA = 0, kB = 1, kC = 2;
+    auto runsOf = [&](std::size_t c, std::size_t p) -> const std::vector<TRun> & {
+        static const std::vector<TRun> none;
+        const auto found = FRuns.find({ c, p });
+        return found == FRuns.end() ? none : found->second;
+    };
+    auto stats = [&](std::size_t c, std::size_t p, double TRun::*field) {
+        std::vector<double> values;
+        for (const TRun &run : runsOf(c, p))
+            values.push_back(run.*field);
+        return statsOf(values);
+    };
+    auto textShown = [&](std::size_t c, std::size_t p) {
+        const std::vector<TRun> &runs = runsOf(c, p);
+        return std::all_of(runs.begin(), runs.end(), [](const TRun &r) { return r.textShown; });
+    };
+    auto cell = [&](std::size_t c, std::size_t p, double TRun::*field) -> std::string {
+        const TProgram &program = FPrograms[p];
+        if (program.path.empty())
+            return "not installed";
+        if (!program.opensFiles && !FCases[c].file.empty())
+            return "";
+        const TStats s = stats(c, p, field);
+        if (s.count == 0)
+            return runsOf(c, p).empty() ? "" : "none";
+        std::string text = formatNumber(s.minimum) + " / " + formatNumber(s.median);
+        if (field == &TRun::firstPaint && !textShown(c, p))
+            text += " !";
+        if (s.count < runsOf(c, p).size())
+            text += " (" + std::to_string(s.count) + ")";
+        return text;
+    };
+    // The floor (a) never opens a file: its start without one stands for every row.
+    auto median = [&](std::size_t c, std::size_t p, double TRun::*field) {
+        return stats(p == kA ? 0 : c, p, field).median;
+    };
+    auto ratio = [&](double numerator, double denominator) -> std::string {
+        if (numerator < 0 || denominator <= 0)
+            return "-";
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", numerator / denominator);
+        return text;
+    };
+
+    std::fprintf(out, "End to end, %d runs per cell, \"min / median\"; ratios of medians\n",
+                 FOptions.runs);
+    std::fprintf(out, "%-8s %-24s", "case", "measure");
+    for (const TProgram &program : FPrograms)
+        std::fprintf(out, " %-22s", program.title.substr(0, 22).c_str());
+    std::fprintf(out, " %7s %7s\n", "c/a", "c/b");
+
+    struct TRow
+    {
+        const char *name;
+        double TRun::*field;
+        bool ratios;
+        bool (*applies)(const TCase &);
+    };
+    static const TRow rows[] = {
+        { "first paint ms", &TRun::firstPaint, true, [](const TCase &) { return true; } },
+        { "whole file loaded ms", &TRun::loaded, true, [](const TCase &c) { return c.big; } },
+        { "longest stall loading ms", &TRun::stallLoading, false,
+          [](const TCase &c) { return c.big; } },
+        { "peak memory MB", &TRun::peakMB, true, [](const TCase &) { return true; } },
+        { "Page Down ms, worst of 10", &TRun::pageDownWorst, false,
+          [](const TCase &c) { return c.keys; } },
+        { "Ctrl+End ms", &TRun::ctrlEnd, false, [](const TCase &c) { return c.keys; } },
+        { "longest stall keys ms", &TRun::stallKeys, false, [](const TCase &c) { return c.keys; } },
+        { "save ms (Ctrl+S to disk)", &TRun::save, true, [](const TCase &c) { return c.save; } },
+        { "longest stall saving ms", &TRun::stallSave, false,
+          [](const TCase &c) { return c.save; } },
+        { "peak memory after save MB", &TRun::peakAfterSaveMB, false,
+          [](const TCase &c) { return c.save; } },
+    };
+    for (std::size_t c = 0; c < FCases.size(); ++c) {
+        bool firstRow = true;
+        for (const TRow &row : rows) {
+            if (!row.applies(FCases[c]))
+                continue;
+            std::fprintf(out, "%-8s %-24s", firstRow ? FCases[c].label.c_str() : "", row.name);
+            firstRow = false;
+            for (std::size_t p = 0; p < FPrograms.size(); ++p)
+                std::fprintf(out, " %-22s", cell(c, p, row.field).c_str());
+            const double mc = median(c, kC, row.field);
+            const bool timeAgainstFloor = row.field == &TRun::firstPaint;
+            std::fprintf(out, " %7s %7s\n",
+                         row.ratios && timeAgainstFloor ? ratio(mc, median(c, kA, row.field)).c_str()
+                                                        : "",
+                         row.ratios && !FCases[c].file.empty()
+                                 ? ratio(mc, median(c, kB, row.field)).c_str()
+                                 : "");
+        }
+        if (FCases[c].big) {
+            std::fprintf(out, "%-8s %-24s", "", "peak B per file B over (a)");
+            const double floor = median(0, kA, &TRun::peakMB);
+            for (std::size_t p = 0; p < FPrograms.size(); ++p) {
+                const double peak = median(c, p, &TRun::peakMB);
+                std::string text = p == kA ? "" : FPrograms[p].path.empty() ? "not installed" : "-";
+                if (p != kA && peak >= 0 && floor >= 0)
+                    text = formatNumber((peak - floor) * 1e6 / double(FCases[c].bytes));
+                std::fprintf(out, " %-22s", text.c_str());
+            }
+            std::fprintf(out, "\n");
+        }
+        if (FCases[c].save) {
+            std::fprintf(out, "%-8s %-24s", "", "save kept every byte");
+            for (std::size_t p = 0; p < FPrograms.size(); ++p) {
+                int intact = 0, measured = 0;
+                for (const TRun &run : runsOf(c, p)) {
+                    measured += run.saveIntact >= 0;
+                    intact += run.saveIntact == 1;
+                }
+                std::string text = p == kA ? "" : FPrograms[p].path.empty() ? "not installed" : "-";
+                if (measured)
+                    text = std::to_string(intact) + " of " + std::to_string(measured) + " runs";
+                std::fprintf(out, " %-22s", text.c_str());
+            }
+            std::fprintf(out, "\n");
+        }
+    }
+    std::fprintf(out, "\"!\": the window's middle showed no text (a single colour) in some run.\n"
+                      "\"(n)\": only n runs gave a value (a key not answered within 1 s, a time "
+                      "bound reached).\n\n");
+
+    // The targets, judged on medians.
+    std::vector<std::string> lines;
+    auto judge = [&](const std::string &what, double value, double limit, const char *unit,
+                     bool measured = true, const std::string &note = {}) {
+        char text[256];
+        if (!measured || value < 0)
+            std::snprintf(text, sizeof text, "%-58s  not measured %s", what.c_str(), note.c_str());
+        else
+            std::snprintf(text, sizeof text, "%-58s %8.2f%s (<= %g%s)  %s%s", what.c_str(), value,
+                          unit, limit, unit, value <= limit ? "PASS" : "FAIL", note.c_str());
+        lines.push_back(text);
+    };
+    auto caseIndex = [&](const std::string &label) {
+        for (std::size_t c = 0; c < FCases.size(); ++c)
+            if (FCases[c].label == label)
+                return c;
+        return std::size_t(0);
+    };
+    auto ratioOf = [&](std::size_t c, std::size_t p, double TRun::*field) {
+        const double mc = median(c, kC, field);
+        const double other = median(c, p, field);
+        return mc >= 0 && other > 0 ? mc / other : -1;
+    };
+    auto shows = [&](std::size_t c) {
+        return textShown(c, kC) ? std::string() : std::string("  (no text shown)");
+    };
+    auto failIfBlank = [&](std::size_t c) { return !textShown(c, kC); };
+
+    const std::size_t noFile = 0, small = caseIndex("13 KB"), medium = caseIndex("27 KB"),
+                      ten = caseIndex("10 MiB"), big = caseIndex("64 MiB");
+    judge("start-up to first paint, no file: (c)/(a)", ratioOf(noFile, kA, &TRun::firstPaint),
+          1.3, " x");
+    for (std::size_t c : { small, medium }) {
+        const double value = failIfBlank(c) ? 1e9 : ratioOf(c, kB, &TRun::firstPaint);
+        judge("text art " + FCases[c].label + " to first paint: (c)/(b)", value, 1.2, " x",
+              ratioOf(c, kB, &TRun::firstPaint) >= 0, shows(c));
+    }
+    judge("10 MiB first paint: (c)/(a)", failIfBlank(ten) ? 1e9 : ratioOf(ten, kA, &TRun::firstPaint),
+          2, " x", ratioOf(ten, kA, &TRun::firstPaint) >= 0, shows(ten));
+    judge("64 MiB first paint: (c)/(a)", failIfBlank(big) ? 1e9 : ratioOf(big, kA, &TRun::firstPaint),
+          5, " x", ratioOf(big, kA, &TRun::firstPaint) >= 0, shows(big));
+    judge("64 MiB whole file loaded: (c)/(b)", ratioOf(big, kB, &TRun::loaded), 1.3, " x");
+    for (std::size_t c : { ten, big }) {
+        const double stall
+                = std::max(median(c, kC, &TRun::stallLoading), median(c, kC, &TRun::stallKeys));
+        judge(FCases[c].label + " longest stall loading, scrolling, Ctrl+End", stall, 20, " ms");
+        const double keys = std::max(median(c, kC, &TRun::pageDownWorst),
+                                     median(c, kC, &TRun::ctrlEnd));
+        const bool answered = stats(c, kC, &TRun::pageDownWorst).count > 0
+                && stats(c, kC, &TRun::ctrlEnd).count > 0;
+        judge(FCases[c].label + " Ctrl+End and every Page Down painted", answered ? keys : 1e9,
+              50, " ms", !runsOf(c, kC).empty(), answered ? "" : "  (keys not answered)");
+    }
+    judge("memory, no file: (c) peak", median(noFile, kC, &TRun::peakMB), 35, " MB");
+    for (std::size_t c : { ten, big }) {
+        const double floor = median(noFile, kA, &TRun::peakMB);
+        const double peak = median(c, kC, &TRun::peakMB);
+        judge(FCases[c].label + " peak bytes per file byte over (a)",
+              peak >= 0 && floor >= 0 ? (peak - floor) * 1e6 / double(FCases[c].bytes) : -1, 6,
+              " B", true, "  (2 is the aim)");
+    }
+    {
+        int intact = 0, measured = 0;
+        for (const TRun &run : runsOf(big, kC)) {
+            measured += run.saveIntact >= 0;
+            intact += run.saveIntact == 1;
+        }
+        char text[256];
+        std::snprintf(text, sizeof text, "%-58s %8d of %d runs  %s",
+                      "64 MiB edited at the end and saved keeps every byte", intact, measured,
+                      measured && intact == measured ? "PASS" : "FAIL");
+        lines.push_back(text);
+    }
+    if (!FOptions.microSummary.empty()) {
+        std::ifstream summary(FOptions.microSummary);
+        std::string line;
+        while (std::getline(summary, line)) {
+            if (line.rfind("target: ", 0) == 0)
+                lines.push_back(line.substr(8));
+        }
+    }
+    std::fprintf(out, "Targets\n");
+    for (const std::string &line : lines)
+        std::fprintf(out, "  %s\n", line.c_str());
+}
+
+bool parse(int argc, char **argv, TOptions &options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (i + 1 >= argc)
+            return false;
+        const std::string value = argv[++i];
+        if (name == "--fixtures")
+            options.fixtures = value;
+        else if (name == "--work")
+            options.work = value;
+        else if (name == "--empty")
+            options.empty = value;
+        else if (name == "--plain")
+            options.plain = value;
+        else if (name == "--kelvane")
+            options.kelvane = value;
+        else if (name == "--peer")
+            options.peer = value;
+        else if (name == "--runs")
+            options.runs = std::max(1, std::atoi(value.c_str()));
+        else if (name == "--micro-summary")
+            options.microSummary = value;
+        else if (name == "--out")
+            options.out = value;
+        else
+            return false;
+    }
+    return !options.fixtures.empty() && !options.work.empty() && !options.empty.empty()
+            && !options.plain.empty() && !options.kelvane.empty();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TOptions options;
+    if (!parse(argc, argv, options)) {
+        std::fprintf(stderr,
+                     "usage: bench-e2e --fixtures DIR --work DIR --empty PATH --plain PATH "
+                     "--kelvane PATH [--peer NAME] [--runs N] [--micro-summary FILE] "
+                     "[--out FILE]\n");
+        return 2;
+    }
+    // Every program starts in the same clean environment: a home of the benchmark's own
+    // (kept between runs, so font caches are warm), the X display, no desktop session.
+    const fs::path home = fs::path(options.work) / "home";
+    std::error_code error;
+    fs::create_directories(home, error);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    for (const char *name : { "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER", "QT_SCALE_FACTOR",
+                              "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+                              "QT_STYLE_OVERRIDE", "XDG_CURRENT_DESKTOP", "WAYLAND_DISPLAY" })
+        unsetenv(name);
+    TBench bench(options);
+    return bench.run();
+}

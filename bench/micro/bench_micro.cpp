@@ -1,0 +1,393 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Micro-benchmarks of the program's hot paths, each beside memcpy of the same bytes in the
+// same run: memcpy is the floor for moving those bytes on this machine, and only the ratio
+// carries from one (shared, noisy) machine to another.
+//   bench-micro [--summary FILE] [Google Benchmark options]
+// After the usual output it prints each benchmark as a multiple of memcpy's speed and checks
+// the byte table against its floor; --summary also writes that part to FILE.
+#include "bench/fixtures/artgen.h"
+#include "font/nfofont.h"
+#include "platform/atomicwrite.h"
+#include "platform/bytetext.h"
+#include "settings/profile.h"
+
+#include "app/textarea/textarea.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The sizes every byte benchmark runs at: a typical release note and two big documents.
+struct TSize
+{
+    const char *label;
+    std::size_t bytes;
+};
+constexpr TSize kSizes[] = { { "13KB", 13 * 1000 }, { "1MiB", 1 << 20 }, { "10MiB", 10 << 20 } };
+
+// The byte table must reach this fraction of memcpy's speed when loading.
+constexpr double kByteTableFloor = 0.2;
+
+QTemporaryDir *scratch = nullptr;
+
+const QByteArray &art(std::size_t bytes, unsigned seed = 7)
+{
+    static std::map<std::pair<std::size_t, unsigned>, QByteArray> cache;
+    QByteArray &entry = cache[{ bytes, seed }];
+    if (entry.isEmpty()) {
+        const std::string text = bytes < 100 * 1000 ? TBenchArt::releaseNote(bytes, seed)
+                                                     : TBenchArt::generatedArt(bytes, seed);
+        entry = QByteArray(text.data(), qsizetype(text.size()));
+    }
+    return entry;
+}
+
+QString scratchFile(const QString &name)
+{
+    return scratch->filePath(name);
+}
+
+void writeOrSkip(benchmark::State &state, const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        state.SkipWithError(qPrintable(QStringLiteral("cannot write ") + path));
+}
+
+void memcpyOf(benchmark::State &state, std::size_t bytes)
+{
+    const QByteArray &source = art(bytes);
+    std::vector<char> target(std::size_t(source.size()));
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.constData(), target.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * source.size());
+}
+
+// Load today: the whole document through the byte table, CR LF pairs becoming line breaks.
+//
+// STREAMING NORMALIZER: the text area's own normalizer (lone CR and LF to CR LF, fed in
+// pieces) is being written in app/textarea/. When it is exposed, benchmark it here at the
+// same sizes, on art() and on TBenchArt::withLoneLineFeeds(), and make it the row that the
+// byte-table floor checks (it is what every load runs).
+void byteTableLoad(benchmark::State &state, std::size_t bytes)
+{
+    const QByteArray &source = art(bytes);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TByteText::toUnicode(source));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * source.size());
+}
+
+// Copy and paste: the held bytes to Qt text for the clipboard, and back.
+void byteTableFromUnicode(benchmark::State &state, std::size_t bytes)
+{
+    const QByteArray &source = art(bytes);
+    const QString text = TByteText::toUnicode(source);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TByteText::fromUnicode(text));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * source.size());
+}
+
+// The whole load of the text area as the program runs it: file to held text. Two files of
+// the same size take turns, since loading the text already held does nothing.
+void textAreaLoad(benchmark::State &state, std::size_t bytes, bool loneLineFeeds)
+{
+    QString paths[2];
+    qint64 size = 0;
+    for (unsigned i = 0; i < 2; ++i) {
+        QByteArray data = art(bytes, 11 + i);
+        if (loneLineFeeds) {
+            const std::string lf = TBenchArt::withLoneLineFeeds(data.toStdString());
+            data = QByteArray(lf.data(), qsizetype(lf.size()));
+        }
+        paths[i] = scratchFile(QStringLiteral("load-%1-%2-%3.nfo").arg(bytes).arg(i).arg(loneLineFeeds));
+        writeOrSkip(state, paths[i], data);
+        size = data.size();
+    }
+    TTextArea area;
+    unsigned turn = 0;
+    for (auto _ : state) {
+        area.loadFromFile(paths[turn++ % 2]);
+        area.finishLoading();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * size);
+}
+
+// Save: the held bytes to the file, through the temporary file, flush and rename.
+void saveBytes(benchmark::State &state, std::size_t bytes)
+{
+    const QByteArray &source = art(bytes);
+    const QString path = scratchFile(QStringLiteral("save-%1.nfo").arg(bytes));
+    for (auto _ : state)
+        writeFileAtomically(path, source);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * source.size());
+}
+
+// A style file of 100 sections, read the way the program reads it: the section list, then
+// the two colours of every style, each read on its own.
+QByteArray profileOf100Sections()
+{
+    QByteArray text;
+    for (int i = 0; i < 100; ++i) {
+        text += "[Style " + QByteArray::number(i) + "]\r\n";
+        text += "FG=" + QByteArray::number(12632256 + i) + "\r\n";
+        text += "BG=" + QByteArray::number(i * 65793) + "\r\n";
+    }
+    return text;
+}
+
+void profileRead(benchmark::State &state)
+{
+    const QByteArray text = profileOf100Sections();
+    const QString path = scratchFile(QStringLiteral("styles.ini"));
+    writeOrSkip(state, path, text);
+    qint64 sum = 0;
+    for (auto _ : state) {
+        const TProfile profile(path);
+        const QList<QByteArray> sections = profile.ReadSections();
+        for (const QByteArray &section : sections)
+            sum += profile.ReadInteger(section, "FG", 0) + profile.ReadInteger(section, "BG", 0);
+        if (sections.size() != 100)
+            state.SkipWithError("the profile did not read 100 sections");
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * 100);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * text.size());
+}
+
+void memcpyOfProfile(benchmark::State &state)
+{
+    const QByteArray text = profileOf100Sections();
+    std::vector<char> target(std::size_t(text.size()));
+    for (auto _ : state) {
+        std::memcpy(target.data(), text.constData(), target.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * text.size());
+}
+
+// The display face built in memory from the extracted font file and handed to Qt.
+QString extractedFontFile()
+{
+    const QString fontFile = scratchFile(QStringLiteral("nfofont.tmp"));
+    bool counted = false;
+    try {
+        installNfoFont(fontFile, scratchFile(QStringLiteral("nfoinst.tmp")),
+                       QStringLiteral("NFOFONT"), counted);
+    } catch (const std::exception &) {
+        // registerNfoFont() then builds the face from the bytes built into the program.
+    }
+    return fontFile;
+}
+
+void fontFace(benchmark::State &state)
+{
+    const QString fontFile = extractedFontFile();
+    const qint64 size = QFile(fontFile).size();
+    for (auto _ : state) {
+        if (!registerNfoFont(fontFile)) {
+            state.SkipWithError("the display face could not be registered");
+            break;
+        }
+        unregisterNfoFont();
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * size);
+    state.counters["font_bytes"] = double(size);
+}
+
+void memcpyOfFont(benchmark::State &state)
+{
+    const qint64 size = QFile(extractedFontFile()).size();
+    const QByteArray bytes(size > 0 ? size : 1, 'x');
+    std::vector<char> target(std::size_t(bytes.size()));
+    for (auto _ : state) {
+        std::memcpy(target.data(), bytes.constData(), target.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * bytes.size());
+}
+
+// Each row of the summary: a benchmark and the memcpy it is measured against.
+struct TRow
+{
+    std::string name;
+    std::string floor;
+    bool byteTable = false; // checked against kByteTableFloor
+};
+
+std::vector<TRow> registerAll()
+{
+    std::vector<TRow> rows;
+    for (const TSize &size : kSizes) {
+        const std::string label = size.label;
+        const std::string floor = "memcpy/" + label;
+        benchmark::RegisterBenchmark(floor.c_str(), memcpyOf, size.bytes);
+        const std::string table = "load: byte table to Qt text/" + label;
+        benchmark::RegisterBenchmark(table.c_str(), byteTableLoad, size.bytes);
+        const std::string area = "load: text area, file to held text/" + label;
+        benchmark::RegisterBenchmark(area.c_str(), textAreaLoad, size.bytes, false);
+        const std::string areaLf = "load: text area, lone LF lines/" + label;
+        benchmark::RegisterBenchmark(areaLf.c_str(), textAreaLoad, size.bytes, true);
+        const std::string back = "copy/paste: Qt text to bytes/" + label;
+        benchmark::RegisterBenchmark(back.c_str(), byteTableFromUnicode, size.bytes);
+        const std::string save = "save: bytes to the file/" + label;
+        benchmark::RegisterBenchmark(save.c_str(), saveBytes, size.bytes);
+        rows.push_back({ table, floor, true });
+        rows.push_back({ area, floor, false });
+        rows.push_back({ areaLf, floor, false });
+        rows.push_back({ back, floor, false });
+        rows.push_back({ save, floor, false });
+    }
+    benchmark::RegisterBenchmark("memcpy/profile file", memcpyOfProfile);
+    benchmark::RegisterBenchmark("profile: 100 sections read", profileRead);
+    rows.push_back({ "profile: 100 sections read", "memcpy/profile file", false });
+    benchmark::RegisterBenchmark("memcpy/font file", memcpyOfFont);
+    benchmark::RegisterBenchmark("font: face from the font file", fontFace);
+    rows.push_back({ "font: face from the font file", "memcpy/font file", false });
+    return rows;
+}
+
+// Passes every run on to the console and keeps each benchmark's speed (the median when
+// repetitions are asked for).
+class TKeepingReporter : public benchmark::ConsoleReporter
+{
+public:
+    struct TResult
+    {
+        double bytesPerSecond = 0;
+        double itemsPerSecond = 0;
+        bool median = false;
+        std::string error;
+    };
+    std::map<std::string, TResult> results;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median)
+                continue;
+            TResult &result = results[run.run_name.str()];
+            if (result.median && !median)
+                continue;
+            result.median = median;
+            if (run.error_occurred)
+                result.error = run.error_message;
+            const auto bytes = run.counters.find("bytes_per_second");
+            const auto items = run.counters.find("items_per_second");
+            result.bytesPerSecond = bytes == run.counters.end() ? 0 : double(bytes->second);
+            result.itemsPerSecond = items == run.counters.end() ? 0 : double(items->second);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+std::string summaryOf(const std::vector<TRow> &rows, const TKeepingReporter &reporter)
+{
+    std::string out;
+    char line[256];
+    std::snprintf(line, sizeof line, "%-44s %12s %12s %10s %14s\n", "Micro-benchmark", "MB/s",
+                  "memcpy MB/s", "x memcpy", "items/s");
+    out += line;
+    bool tableChecked = false;
+    bool tablePasses = true;
+    double worstTable = 0;
+    for (const TRow &row : rows) {
+        const auto found = reporter.results.find(row.name);
+        const auto floor = reporter.results.find(row.floor);
+        if (found == reporter.results.end() || floor == reporter.results.end())
+            continue;
+        const TKeepingReporter::TResult &result = found->second;
+        if (!result.error.empty()) {
+            std::snprintf(line, sizeof line, "%-44s %s\n", row.name.c_str(),
+                          ("not measured: " + result.error).c_str());
+            out += line;
+            continue;
+        }
+        const double ratio = floor->second.bytesPerSecond > 0
+                ? result.bytesPerSecond / floor->second.bytesPerSecond
+                : 0;
+        char items[32] = "";
+        if (result.itemsPerSecond > 0)
+            std::snprintf(items, sizeof items, "%.0f", result.itemsPerSecond);
+        std::snprintf(line, sizeof line, "%-44s %12.1f %12.1f %10.3f %14s\n", row.name.c_str(),
+                      result.bytesPerSecond / 1e6, floor->second.bytesPerSecond / 1e6, ratio,
+                      items);
+        out += line;
+        // The floor is about documents, not the handful of bytes of a release note.
+        if (row.byteTable && row.name.find("13KB") == std::string::npos) {
+            worstTable = tableChecked ? std::min(worstTable, ratio) : ratio;
+            tableChecked = true;
+            tablePasses = tablePasses && ratio >= kByteTableFloor;
+        }
+    }
+    if (tableChecked) {
+        std::snprintf(line, sizeof line,
+                      "target: byte table on load >= %.1f x memcpy (1 MiB, 10 MiB): worst %.3f x: "
+                      "%s\n",
+                      kByteTableFloor, worstTable, tablePasses ? "PASS" : "FAIL");
+        out += line;
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The face is registered with Qt, which needs an application; no window is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    std::string summaryPath;
+    std::vector<char *> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--summary") == 0 && i + 1 < argc)
+            summaryPath = argv[++i];
+        else
+            arguments.push_back(argv[i]);
+    }
+    int count = int(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+        return 2;
+
+    QApplication application(count, arguments.data());
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "bench-micro: cannot create a scratch folder: %s\n",
+                     qPrintable(folder.errorString()));
+        return 1;
+    }
+    scratch = &folder;
+
+    const std::vector<TRow> rows = registerAll();
+    TKeepingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const std::string summary = summaryOf(rows, reporter);
+    std::printf("\n%s", summary.c_str());
+    if (!summaryPath.empty()) {
+        std::FILE *file = std::fopen(summaryPath.c_str(), "w");
+        if (!file || std::fputs(summary.c_str(), file) < 0 || std::fclose(file) != 0) {
+            std::fprintf(stderr, "bench-micro: cannot write \"%s\"\n", summaryPath.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
