@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "linebreaks.h"
+
+#include <QtAlgorithms>
+#include <QtEndian>
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr quint64 kOnes = 0x0101010101010101ULL;
+constexpr quint64 kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+constexpr quint64 kCRs = quint64('\r') * kOnes;
+constexpr quint64 kLFs = quint64('\n') * kOnes;
+
+// 0x80 in every byte of the word that equals the byte repeated in pattern, 0 elsewhere
+// (exact: no false hits from carries between bytes).
+inline quint64 equalBytes(quint64 word, quint64 pattern)
+{
+    const quint64 v = word ^ pattern;
+    return ~(((v & kLow7) + kLow7) | v | kLow7);
+}
+
+// Skips whole 8-byte words in which every CR is directly followed by LF and every LF is
+// directly preceded by CR. The result never stands between the CR and the LF of a pair.
+// p must not stand between the CR and the LF of a pair.
+const char *skipWellFormed(const char *p, const char *end)
+{
+    quint64 carry = 0; // 0x80 when the byte before p is a CR (its LF must come first)
+    while (end - p >= 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        word = qFromLittleEndian(word); // byte order = memory order, low byte first
+        const quint64 cr = equalBytes(word, kCRs);
+        const quint64 lf = equalBytes(word, kLFs);
+        if (((cr << 8) | carry) != lf)
+            break;
+        carry = cr >> 56;
+        p += 8;
+    }
+    return carry ? p - 1 : p;
+}
+
+#if defined(__SSE2__)
+// Goes through [p, end) 64 bytes at a time and fixes the lone breaks it meets, appending
+// [run, each break] to out. Returns where it stopped (less than 65 bytes before the end),
+// never between the CR and the LF of a pair.
+const char *fixBlocks(const char *p, const char *end, const char *&run, QByteArray &out)
+{
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i lfs = _mm_set1_epi8('\n');
+    quint64 crBefore = 0; // 1 when p[-1] is a CR whose partner is not known yet
+    while (end - p >= 64) {
+        quint64 cr = 0; // bit i stands for p[i]
+        quint64 lf = 0;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
+            cr |= quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)))) << (16 * i);
+            lf |= quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lfs)))) << (16 * i);
+        }
+        const quint64 pairedLF = (cr << 1) | crBefore;
+        if (pairedLF != lf) {
+            if (crBefore && !(lf & 1)) { // the CR at p[-1] stands alone
+                out.append(run, p - run);
+                out.append('\n');
+                run = p;
+            }
+            // The last byte's CR is decided with the next block.
+            quint64 lone = (lf & ~pairedLF) | (cr & ~(lf >> 1) & ~(quint64(1) << 63));
+            while (lone) {
+                const char *q = p + qCountTrailingZeroBits(lone);
+                lone &= lone - 1;
+                if (*q == '\n') {
+                    out.append(run, q - run);
+                    out.append("\r\n", 2);
+                } else {
+                    out.append(run, q + 1 - run);
+                    out.append('\n');
+                }
+                run = q + 1;
+            }
+        }
+        crBefore = cr >> 63;
+        p += 64;
+    }
+    return crBefore ? p - 1 : p;
+}
+#endif
+
+// The bytes checked one by one after a word with a lone break; enough to pass it.
+constexpr qsizetype kSlowWindow = 16;
+
+} // namespace
+
+void TLineBreakNormalizer::feed(QByteArrayView piece, QByteArray &out)
+{
+    const char *p = piece.data();
+    const char *const end = p + piece.size();
+    if (p == end)
+        return;
+    if (FPendingCR) {
+        FPendingCR = false;
+        out.append("\r\n", 2);
+        if (*p == '\n')
+            ++p;
+    }
+    const char *run = p; // first byte not yet copied to out
+#if defined(__SSE2__)
+    p = fixBlocks(p, end, run, out);
+#endif
+    while (p < end) {
+        p = skipWellFormed(p, end);
+        if (p == end)
+            break;
+        const char *const stop = end - p > kSlowWindow ? p + kSlowWindow : end;
+        while (p < stop) {
+            const char c = *p;
+            if (c == '\r') {
+                if (p + 1 == end) { // the LF may start the next piece
+                    out.append(run, p - run);
+                    run = end;
+                    FPendingCR = true;
+                    p = end;
+                } else if (p[1] == '\n') {
+                    p += 2;
+                } else {
+                    out.append(run, p + 1 - run);
+                    out.append('\n');
+                    run = ++p;
+                }
+            } else if (c == '\n') { // an LF behind a CR was stepped over with it
+                out.append(run, p - run);
+                out.append("\r\n", 2);
+                run = ++p;
+            } else {
+                ++p;
+            }
+        }
+    }
+    if (run < end)
+        out.append(run, end - run);
+}
+
+void TLineBreakNormalizer::finish(QByteArray &out)
+{
+    if (FPendingCR) {
+        FPendingCR = false;
+        out.append("\r\n", 2);
+    }
+}
+
+QByteArray TLineBreakNormalizer::normalized(QByteArrayView bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size() + 2);
+    TLineBreakNormalizer normalizer;
+    normalizer.feed(bytes, out);
+    normalizer.finish(out);
+    return out;
+}
+
+bool TLineBreakNormalizer::isNormalized(QByteArrayView bytes)
+{
+    const char *const begin = bytes.data();
+    const char *const end = begin + bytes.size();
+    for (const char *p = skipWellFormed(begin, end); p < end; ++p) {
+        if (*p == '\r' && (p + 1 == end || p[1] != '\n'))
+            return false;
+        if (*p == '\n' && (p == begin || p[-1] != '\r'))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "linebreaks.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <vector>
+
+// The document's bytes with an index of their lines. Lines are separated by CR LF; the buffer
+// never holds a lone CR or LF. Positions are byte offsets, from 0 to size().
+//
+// The index does not keep every line start: it keeps runs of lines (up to 128 lines or about
+// 8 KiB each) with their first byte, their first line number and the display width of
+// their widest line, and finds a line inside a run by scanning it. That keeps the index a
+// small fraction of the text even for files of very short lines, and lets an edit re-index
+// only the runs it touches.
+class TTextBuffer
+{
+public:
+    // Display columns: a tab reaches the next multiple of kTabWidth, every other byte is one.
+    static constexpr qsizetype kTabWidth = 8;
+
+    TTextBuffer();
+    // Holds the bytes with their line breaks normalized.
+    explicit TTextBuffer(QByteArrayView bytes);
+
+    // The whole text; shares the bytes (no copy until one of the two changes).
+    const QByteArray &bytes() const { return FBytes; }
+    const char *data() const { return FBytes.constData(); }
+    qsizetype size() const { return FBytes.size(); }
+    bool isEmpty() const { return FBytes.isEmpty(); }
+
+    qsizetype lineCount() const;
+    // The line's first byte (lines outside the text are clamped).
+    qsizetype lineStart(qsizetype line) const;
+    // Where the line's text ends: at its CR, or at the end of the text for the last line.
+    qsizetype lineEnd(qsizetype line) const;
+    // The line that pos stands in; a position right behind a line break is on the next line.
+    qsizetype lineOf(qsizetype pos) const;
+    // Display columns of the widest line.
+    qsizetype widestLine() const { return FWidest; }
+
+    // The display column of pos, counted from the start of its line.
+    qsizetype columnOf(qsizetype lineStart, qsizetype pos) const;
+    // The position in the line whose column is nearest to the given one (a column inside a
+    // tab goes to the nearer side of it; beyond the end of the line, the line's end).
+    qsizetype positionAtColumn(qsizetype line, qsizetype column) const;
+    // Display columns that [begin, end) takes when it starts at startColumn (a line's text).
+    static qsizetype columnsOf(const char *begin, const char *end, qsizetype startColumn = 0);
+
+    // True when pos stands between the CR and the LF of a line break.
+    bool isInsideLineBreak(qsizetype pos) const;
+
+    // What replace() did: the bytes it took out at start and the bytes it put in their place.
+    struct TReplaced
+    {
+        qsizetype start = 0;
+        QByteArray removed;
+        QByteArray inserted;
+    };
+    // Puts the bytes, with line breaks normalized, in place of [start, start + length).
+    // A bound that falls between CR and LF moves outward, so a line break goes whole.
+    TReplaced replace(qsizetype start, qsizetype length, const QByteArray &bytes);
+
+    // Loading: appends bytes through the normalizer (which may hold back a final CR) and
+    // indexes them. reserve() makes room beforehand, so a file of known size is not copied
+    // while it grows.
+    void reserve(qsizetype size) { FBytes.reserve(size); }
+    qsizetype capacity() const { return FBytes.capacity(); }
+    void append(QByteArrayView piece, TLineBreakNormalizer &normalizer);
+    void finishAppend(TLineBreakNormalizer &normalizer);
+
+private:
+    // A run of whole lines: bytes from start up to the next run's start (the last run: to the
+    // end of the text), lines firstLine .. firstLine + lines - 1.
+    struct TChunk
+    {
+        qsizetype start;
+        qsizetype firstLine;
+        qsizetype lines;
+        qsizetype widest;
+    };
+
+    std::size_t chunkOfPosition(qsizetype pos) const;
+    std::size_t chunkOfLine(qsizetype line) const;
+    qsizetype chunkEnd(std::size_t chunk) const;
+    // Indexes the lines of [from, to) into out: from is a line start; to is the end of the
+    // text or right behind an LF.
+    void indexLines(qsizetype from, qsizetype to, qsizetype firstLine,
+                    std::vector<TChunk> &out) const;
+    void indexAppended(qsizetype from);
+    void recomputeWidest();
+
+    QByteArray FBytes;
+    std::vector<TChunk> FChunks; // never empty; the first starts at 0
+    qsizetype FWidest = 0;
+    // While appending: the last line's start and the columns counted in it so far.
+    bool FTailKnown = false;
+    qsizetype FTailColumns = 0;
+};
