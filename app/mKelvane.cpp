@@ -14,6 +14,7 @@
 #include "ui_kelvane.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFont>
 #include <QMenu>
@@ -237,6 +238,7 @@ void TKelvane::FormClose()
         guarded(nullptr, [this] {
             if (releaseNfoFont(FFontFile, FInstanceFile)) {
                 // Last instance: the style backup goes too.
+                QFile::remove(FFolders.programFolder + QStringLiteral("kelvanecolors.ini.bak"));
             }
         });
     }

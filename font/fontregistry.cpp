@@ -82,46 +82,49 @@ QByteArray nfoBdfFont(const TGlyphSet &glyphs)
 
     QByteArray bdf;
     bdf.reserve(40000);
-    bdf += "STARTFONT 2.1\n"
-           "FONT -Kelvane-" + xlfdFamily + "-Medium-R-Normal--12-90-96-96-C-80-ISO10646-1\n"
-           "SIZE 9 96 96\n"
-           "FONTBOUNDINGBOX 8 12 0 -2\n"
-           "STARTPROPERTIES 17\n"
-           "FOUNDRY \"Kelvane\"\n"
-           "FAMILY_NAME \"" + family + "\"\n"
-           "WEIGHT_NAME \"Medium\"\n"
-           "SLANT \"R\"\n"
-           "SETWIDTH_NAME \"Normal\"\n"
-           "ADD_STYLE_NAME \"\"\n"
-           "PIXEL_SIZE 12\n"
-           "POINT_SIZE 90\n"
-           "RESOLUTION_X 96\n"
-           "RESOLUTION_Y 96\n"
-           "SPACING \"C\"\n"
-           "AVERAGE_WIDTH 80\n"
-           "CHARSET_REGISTRY \"ISO10646\"\n"
-           "CHARSET_ENCODING \"1\"\n"
-           "FONT_ASCENT " + QByteArray::number(kAscent) + "\n"
-           "FONT_DESCENT " + QByteArray::number(kDescent) + "\n"
-           "DEFAULT_CHAR " + QByteArray::number(int(TByteText::toChar(kDefaultChar))) + "\n"
-           "ENDPROPERTIES\n"
-           "CHARS 256\n";
+    const auto line = [&bdf](const QByteArray &text) {
+        bdf += text;
+        bdf += '\n';
+    };
+    line("STARTFONT 2.1");
+    line("FONT -Kelvane-" + xlfdFamily + "-Medium-R-Normal--12-90-96-96-C-80-ISO10646-1");
+    line("SIZE 9 96 96");
+    line("FONTBOUNDINGBOX 8 12 0 -2");
+    line("STARTPROPERTIES 17");
+    line("FOUNDRY \"Kelvane\"");
+    line("FAMILY_NAME \"" + family + '"');
+    line("WEIGHT_NAME \"Medium\"");
+    line("SLANT \"R\"");
+    line("SETWIDTH_NAME \"Normal\"");
+    line("ADD_STYLE_NAME \"\"");
+    line("PIXEL_SIZE 12");
+    line("POINT_SIZE 90");
+    line("RESOLUTION_X 96");
+    line("RESOLUTION_Y 96");
+    line("SPACING \"C\""); // character cell: every glyph fills its 8 x 12 box
+    line("AVERAGE_WIDTH 80");
+    line("CHARSET_REGISTRY \"ISO10646\"");
+    line("CHARSET_ENCODING \"1\"");
+    line("FONT_ASCENT " + QByteArray::number(kAscent));
+    line("FONT_DESCENT " + QByteArray::number(kDescent));
+    line("DEFAULT_CHAR " + QByteArray::number(int(TByteText::toChar(kDefaultChar))));
+    line("ENDPROPERTIES");
+    line("CHARS 256");
 
     const TGlyphSet::TRows blank {};
     for (int code = 0; code < 256; ++code) {
-        const int ch = TByteText::toChar(uchar(code));
         const TGlyphSet::TRows &rows = glyphs.present[code] ? glyphs.glyphs[code] : blank;
-        bdf += "STARTCHAR byte" + QByteArray::number(code, 16).rightJustified(2, '0') + "\n"
-               "ENCODING " + QByteArray::number(ch) + "\n"
-               "SWIDTH 667 0\n" // 8 pixels at 9 points and 96 pixels per inch
-               "DWIDTH 8 0\n"
-               "BBX 8 12 0 -2\n"
-               "BITMAP\n";
+        line("STARTCHAR byte" + QByteArray::number(code, 16).rightJustified(2, '0'));
+        line("ENCODING " + QByteArray::number(int(TByteText::toChar(uchar(code)))));
+        line("SWIDTH 667 0"); // 8 pixels at 9 points and 96 pixels per inch
+        line("DWIDTH 8 0");
+        line("BBX 8 12 0 -2");
+        line("BITMAP");
         for (const std::uint8_t row : rows)
-            bdf += hexRow(row) + '\n';
-        bdf += "ENDCHAR\n";
+            line(hexRow(row));
+        line("ENDCHAR");
     }
-    bdf += "ENDFONT\n";
+    line("ENDFONT");
     return bdf;
 }
 
@@ -134,7 +137,7 @@ bool registerNfoFont(const QString &fontFile, const QString &resourceName)
         return false;
     try {
         gFontId = QFontDatabase::addApplicationFontFromData(
-                nfoBdfFont(glyphsFor(fontFile, resourceName)));
+            nfoBdfFont(glyphsFor(fontFile, resourceName)));
     } catch (...) {
         // Neither the file nor the program holds a sound font: the substitute font serves.
         return false;

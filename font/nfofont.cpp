@@ -36,7 +36,7 @@ void createEmptyIfMissing(const QString &path)
 int changeWritable(const QString &path, bool writable)
 {
     const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
+    struct stat st = {};
     if (::lstat(name.constData(), &st) != 0)
         return errno;
     if (!S_ISREG(st.st_mode))
@@ -60,7 +60,7 @@ void countAndExtract(const QString &fontFile, const QString &instanceFile,
                      const QString &resourceName, bool &counted)
 {
     createEmptyIfMissing(instanceFile);
-    TProfile counter(instanceFile);
+    TProfile counter(instanceFile, TSymlinks::Replace);
     const qint32 running = counter.ReadInteger(kCounterSection, kCounterKey, 0);
     // The count is a 32-bit value in the file; it wraps rather than overflows.
     counter.WriteInteger(kCounterSection, kCounterKey, qint32(quint32(running) + 1u));
@@ -86,7 +86,7 @@ QByteArray nfoFontResource(const QString &resourceName)
     if (!resource.open(QIODevice::ReadOnly))
         throw TKelvaneError(QStringLiteral("The display font \"%1\" is missing from the program "
                                            "(resource \"%2\").")
-                                    .arg(nfoFontFaceName(), resource.fileName()));
+                                .arg(nfoFontFaceName(), resource.fileName()));
     return resource.readAll();
 }
 
@@ -106,7 +106,7 @@ void installNfoFont(const QString &fontFile, const QString &instanceFile,
 
 bool releaseNfoFont(const QString &fontFile, const QString &instanceFile)
 {
-    TProfile counter(instanceFile);
+    TProfile counter(instanceFile, TSymlinks::Replace);
     // A missing counter file or value counts as this one instance.
     const qint32 running = counter.ReadInteger(kCounterSection, kCounterKey, 1);
     if (running > 1) {

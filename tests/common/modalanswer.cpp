@@ -2,9 +2,11 @@
 #include "modalanswer.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -17,11 +19,15 @@ namespace {
 
 // Polls for the active modal widget of type T and hands it to the answer.
 template<typename T>
-void whenModal(std::function<void(T *)> answer)
+void whenModal(const std::shared_ptr<TSeen> &seen, std::function<void(T *)> answer)
 {
     auto deadline = std::make_shared<QDeadlineTimer>(5000);
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [answer, deadline, poll] {
+    *poll = [seen, answer, deadline, poll] {
+        if (!seen->armed) {
+            *poll = nullptr;
+            return;
+        }
         if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
             answer(dialog);
             *poll = nullptr; // break the cycle
@@ -39,6 +45,7 @@ void whenModal(std::function<void(T *)> answer)
 
 void record(TSeen &seen, QMessageBox *box)
 {
+    seen.armed = false;
     seen.answered = true;
     seen.title = box->windowTitle();
     seen.text = box->text();
@@ -52,7 +59,7 @@ void record(TSeen &seen, QMessageBox *box)
 std::shared_ptr<TSeen> messageBox(QMessageBox::StandardButton button)
 {
     auto seen = std::make_shared<TSeen>();
-    whenModal<QMessageBox>([seen, button](QMessageBox *box) {
+    whenModal<QMessageBox>(seen, [seen, button](QMessageBox *box) {
         record(*seen, box);
         if (QAbstractButton *b = box->button(button))
             b->click();
@@ -65,17 +72,39 @@ std::shared_ptr<TSeen> messageBox(QMessageBox::StandardButton button)
 std::shared_ptr<TSeen> messageBoxEscape()
 {
     auto seen = std::make_shared<TSeen>();
-    whenModal<QMessageBox>([seen](QMessageBox *box) {
+    whenModal<QMessageBox>(seen, [seen](QMessageBox *box) {
         record(*seen, box);
         QTest::keyClick(box, Qt::Key_Escape);
     });
     return seen;
 }
 
+// Types the name until the dialog takes it: its file list loads in the background and may
+// select the initial file after the name was typed, and a selection wins over the name field.
+static void typeUntilTaken(QFileDialog *dialog, const QString &path, int attemptsLeft)
+{
+    const QFileInfo info(path);
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView")))
+        list->clearSelection();
+    if (auto *tree = dialog->findChild<QAbstractItemView *>(QStringLiteral("treeView")))
+        tree->clearSelection();
+    if (name)
+        name->setText(info.fileName());
+    const QStringList selected = dialog->selectedFiles();
+    if ((selected.size() == 1 && QFileInfo(selected.first()) == info) || attemptsLeft <= 0) {
+        QMetaObject::invokeMethod(dialog, "accept");
+        return;
+    }
+    QTimer::singleShot(20, dialog,
+                       [dialog, path, attemptsLeft] { typeUntilTaken(dialog, path, attemptsLeft - 1); });
+}
+
 std::shared_ptr<TSeen> fileDialog(const QString &path)
 {
     auto seen = std::make_shared<TSeen>();
-    whenModal<QFileDialog>([seen, path](QFileDialog *dialog) {
+    whenModal<QFileDialog>(seen, [seen, path](QFileDialog *dialog) {
+        seen->armed = false;
         seen->answered = true;
         seen->title = dialog->windowTitle();
         seen->objectName = dialog->objectName();
@@ -85,8 +114,8 @@ std::shared_ptr<TSeen> fileDialog(const QString &path)
             dialog->reject();
             return;
         }
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
+        dialog->setDirectory(QFileInfo(path).absolutePath());
+        typeUntilTaken(dialog, path, 100);
     });
     return seen;
 }

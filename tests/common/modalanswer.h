@@ -14,6 +14,7 @@ namespace TModalAnswer {
 // What the answered dialog showed, filled in when it is answered.
 struct TSeen
 {
+    bool armed = true; // set to false to stop waiting for the dialog
     bool answered = false;
     QString title;
     QString text;

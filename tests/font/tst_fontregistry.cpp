@@ -90,9 +90,9 @@ QString firstDifference(const QImage &actual, const QImage &expected)
         for (int x = 0; x < expected.width(); ++x)
             if (actual.pixel(x, y) != expected.pixel(x, y))
                 return QStringLiteral("byte 0x%1, row %2, column %3")
-                        .arg((y / kCellHeight) * 16 + x / kCellWidth, 2, 16, QLatin1Char('0'))
-                        .arg(y % kCellHeight)
-                        .arg(x % kCellWidth);
+                    .arg((y / kCellHeight) * 16 + x / kCellWidth, 2, 16, QLatin1Char('0'))
+                    .arg(y % kCellHeight)
+                    .arg(x % kCellWidth);
     return QString();
 }
 
@@ -156,7 +156,8 @@ private slots:
                          kCellWidth);
         }
 
-        const TGlyphSet expected = fromFile ? own : readFonFile(nfoFontResource(QStringLiteral("NFOFONT")));
+        const TGlyphSet expected
+            = fromFile ? own : readFonFile(nfoFontResource(QStringLiteral("NFOFONT")));
         const QImage drawn = drawAllBytes();
         const QImage wanted = expectedImage(expected);
         QVERIFY2(drawn == wanted, qPrintable(firstDifference(drawn, wanted)));
@@ -164,7 +165,8 @@ private slots:
 
     void withdrawnFaceIsGoneAndCanComeBack()
     {
-        const QString missing = TScratch::folder(QStringLiteral("withdrawn")) + QStringLiteral("nfofont.tmp");
+        const QString missing
+            = TScratch::folder(QStringLiteral("withdrawn")) + QStringLiteral("nfofont.tmp");
         QVERIFY(registerNfoFont(missing));
         QVERIFY(registerNfoFont(missing)); // a second registration changes nothing
         QCOMPARE(QFontInfo(displayFont()).family(), nfoFontFaceName());
@@ -179,7 +181,8 @@ private slots:
     void noSoundFontAnywhere()
     {
         // A damaged file and no resource of that name: the substitute font serves, no crash.
-        const QString path = TScratch::folder(QStringLiteral("nothing")) + QStringLiteral("nfofont.tmp");
+        const QString path
+            = TScratch::folder(QStringLiteral("nothing")) + QStringLiteral("nfofont.tmp");
         TScratch::writeFile(path, "MZ");
         QVERIFY(!registerNfoFont(path, QStringLiteral("NOSUCHFONT")));
         QVERIFY(QFontInfo(displayFont()).family() != nfoFontFaceName());

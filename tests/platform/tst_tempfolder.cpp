@@ -23,7 +23,7 @@ QByteArray nativeName(const QString &path)
 
 mode_t modeOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st = {};
     if (::lstat(nativeName(path).constData(), &st) != 0)
         return 0;
     return st.st_mode;
@@ -44,7 +44,7 @@ bool makeEntry(const QString &path, const QString &kind, mode_t mode)
         // A link to a folder that would pass every check itself.
         const QString target = path + QStringLiteral(".target");
         return ::mkdir(nativeName(target).constData(), 0700) == 0
-                && ::symlink(nativeName(target).constData(), name.constData()) == 0;
+            && ::symlink(nativeName(target).constData(), name.constData()) == 0;
     }
     if (::mkdir(name.constData(), 0700) != 0 || ::chmod(name.constData(), mode) != 0)
         return false;
@@ -100,8 +100,8 @@ private slots:
             QSKIP("giving a folder to another user needs root");
         }
         const QString argument = given.isEmpty() ? QString()
-                : given == QLatin1String("relative") ? given
-                                                      : dir + given;
+            : given == QLatin1String("relative") ? given
+                                                 : dir + given;
 
         const QString folder = privateTempFolder(argument, fallbackBase);
         QVERIFY(QDir::setCurrent(workFolder));
