@@ -66,6 +66,13 @@ void TKelvane::setUpWindow()
     ui->meNFOFile->setTextColor(QColor(192, 192, 192));
     ui->meNFOFile->setBackgroundColor(Qt::black);
 
+    // The desktop's substitute for the dialog font may be wider than the one the style bar
+    // was laid out for: let the caption of chkInvert use the rest of the panel then.
+    const int invertRoom = ui->paColorScheme->width() - ui->chkInvert->x();
+    if (ui->chkInvert->sizeHint().width() > ui->chkInvert->width())
+        ui->chkInvert->resize(qMin(ui->chkInvert->sizeHint().width(), invertRoom),
+                              ui->chkInvert->height());
+
     ui->sbarMain->setFont(msSansSerifFont());
     ui->sbarMain->showMessage(kReady);
     new TStatusHints(this, ui->sbarMain);

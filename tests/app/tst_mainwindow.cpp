@@ -1,0 +1,794 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window as the user meets it: layout, tool bars, menus, hints, shortcuts, the
+// short handlers and the start-up text, driven through the real widgets.
+#include "app/mKelvane.h"
+#include "app/mNFOAbout.h"
+#include "app/startuptext.h"
+#include "app/textarea/textarea.h"
+#include "app/toolbarimages.h"
+#include "common/modalanswer.h"
+#include "common/scratch.h"
+#include "styles/mColorEditor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFrame>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kReady = QStringLiteral("Ready.");
+
+// Calls answer with the first widget that find() returns, polling from the event loop, so
+// that a test can drive code that blocks in a popup menu or a modal dialog.
+std::shared_ptr<bool> whenShown(std::function<QWidget *()> find,
+                                std::function<void(QWidget *)> answer)
+{
+    auto done = std::make_shared<bool>(false);
+    auto deadline = std::make_shared<QDeadlineTimer>(5000);
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [=] {
+        if (QWidget *widget = find()) {
+            answer(widget);
+            *done = true;
+            *poll = nullptr;
+            return;
+        }
+        if (deadline->hasExpired()) {
+            *poll = nullptr;
+            return;
+        }
+        QTimer::singleShot(10, qApp, *poll);
+    };
+    QTimer::singleShot(0, qApp, *poll);
+    return done;
+}
+
+QWidget *visibleToolTip()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w->inherits("QTipLabel") && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+// Pixels of an image that differ from its top-left pixel (the background behind a picture).
+int paintedPixels(const QImage &image)
+{
+    const QRgb background = image.pixel(0, 0);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) != background;
+    }
+    return count;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TKelvane> FWindow;
+    QString FDocs;
+
+    template<typename T = QWidget>
+    T *child(const QString &name)
+    {
+        T *found = FWindow->findChild<T *>(name);
+        if (!found)
+            qWarning("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
+        return found;
+    }
+
+    QStatusBar *statusBar() { return child<QStatusBar>(QStringLiteral("sbarMain")); }
+
+    bool showActive()
+    {
+        FWindow->show();
+        FWindow->activateWindow();
+        return QTest::qWaitForWindowActive(FWindow.get());
+    }
+
+private slots:
+    void init()
+    {
+        const QString program = TScratch::folder(QStringLiteral("program"));
+        const QString temp = TScratch::folder(QStringLiteral("temp"));
+        FDocs = TScratch::folder(QStringLiteral("docs"));
+        FWindow = std::make_unique<TKelvane>(TKelvaneFolders { program, temp });
+    }
+
+    void cleanup()
+    {
+        QToolTip::hideText();
+        if (FWindow) {
+            FWindow->textArea()->clear(); // nothing to save: closing asks no question
+            FWindow.reset();
+        }
+    }
+
+    void windowAtStart()
+    {
+        QCOMPARE(FWindow->windowTitle(), QStringLiteral("Ostreva Kelvane"));
+        QCOMPARE(FWindow->size(), QSize(640, 460));
+        QCOMPARE(FWindow->minimumSize(), QSize(600, 150));
+        QVERIFY(!FWindow->windowIcon().isNull());
+        QCOMPARE(FWindow->statusTip(), kReady);
+        QCOMPARE(statusBar()->currentMessage(), kReady);
+        QVERIFY(!child<QAction>(QStringLiteral("tbtToggleReadOnly"))->isChecked());
+        QVERIFY(!child<QAction>(QStringLiteral("tbtHyperLinks"))->isEnabled());
+        QVERIFY(!FWindow->textArea()->isReadOnly());
+        QCOMPARE(child<QComboBox>(QStringLiteral("cbColorScheme"))->currentIndex(), -1);
+        QVERIFY(!child<QCheckBox>(QStringLiteral("chkInvert"))->isChecked());
+        QVERIFY(child<QMenu>(QStringLiteral("mmiRecentFiles"))->isEmpty());
+        // The text area comes first in the tab order, the style bar after it.
+        QStringList tabOrder;
+        for (QWidget *w = FWindow->nextInFocusChain(); w != FWindow.get(); w = w->nextInFocusChain()) {
+            if (w->focusPolicy() & Qt::TabFocus)
+                tabOrder << w->objectName();
+        }
+        QCOMPARE(tabOrder.value(0), QStringLiteral("meNFOFile"));
+        QVERIFY(tabOrder.indexOf(QStringLiteral("cbColorScheme")) > 0);
+    }
+
+    void toolBarEntries()
+    {
+        QVERIFY(showActive());
+        auto *bar = child<QToolBar>(QStringLiteral("tbarMain"));
+        QVERIFY(bar->isMovable());
+        QCOMPARE(FWindow->toolBarArea(bar), Qt::TopToolBarArea);
+        QCOMPARE(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        QCOMPARE(bar->statusTip(), kReady);
+
+        const QStringList expected = {
+            "tbtNew",    "tbtSpace0",         "tbtOpen",   "tbtSave",    "tbtSpace1",
+            "tbtSaveAs", "tbtSpace2",         "tbtToggleReadOnly", "tbtSpace3",
+            "tbtCharset", "tbtSpace4",        "tbtHyperLinks",
+        };
+        QStringList names;
+        const QList<QAction *> actions = bar->actions();
+        for (QAction *action : actions) {
+            QWidget *widget = bar->widgetForAction(action);
+            QVERIFY(widget);
+            names << widget->objectName();
+            if (action->isSeparator()) {
+                QCOMPARE(widget->width(), 8);
+                QCOMPARE(widget->statusTip(), kReady);
+            }
+        }
+        QCOMPARE(names, expected);
+        QCOMPARE(bar->widgetForAction(child<QAction>(QStringLiteral("actionOpen")))->objectName(),
+                 QStringLiteral("tbtOpen"));
+    }
+
+    void styleBar_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("caption");
+
+        QTest::newRow("style list") << "cbColorScheme" << QRect(0, 0, 221, 22) << QString();
+        QTest::newRow("edit styles") << "sbtEditStyles" << QRect(224, 0, 97, 22)
+                                     << "edit styles...";
+        QTest::newRow("invert") << "chkInvert" << QRect(328, 3, 49, 17) << "invert";
+    }
+
+    void styleBar()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, caption);
+
+        QVERIFY(showActive());
+        auto *panel = child<QFrame>(QStringLiteral("paColorScheme"));
+        QCOMPARE(panel->size(), QSize(382, 22));
+        QCOMPARE(panel->frameShape(), QFrame::NoFrame);
+        QCOMPARE(panel->statusTip(), kReady);
+        QCOMPARE(panel->parentWidget(), child<QToolBar>(QStringLiteral("tbarColorScheme")));
+        QVERIFY(child<QToolBar>(QStringLiteral("tbarColorScheme"))->isMovable());
+
+        QWidget *widget = child(name);
+        QCOMPARE(widget->parentWidget(), panel);
+        QCOMPARE(widget->pos(), geometry.topLeft());
+        QCOMPARE(widget->height(), geometry.height());
+        // A wider substitute of the dialog font may widen a caption up to the panel's edge.
+        QVERIFY2(widget->width() >= geometry.width(), qPrintable(name));
+        QVERIFY2(widget->geometry().right() < panel->width(), qPrintable(name));
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            QCOMPARE(button->text(), caption);
+    }
+
+    void styleBarWidgets()
+    {
+        auto *list = child<QComboBox>(QStringLiteral("cbColorScheme"));
+        QVERIFY(!list->isEditable());
+        auto *editStyles = child<QToolButton>(QStringLiteral("sbtEditStyles"));
+        QVERIFY(editStyles->autoRaise());
+        QVERIFY(!editStyles->icon().isNull());
+        QCOMPARE(editStyles->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    }
+
+    void actionHints_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("shortHint");
+        QTest::addColumn<QString>("longHint");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::addColumn<int>("image");
+
+        const QKeySequence none;
+        QTest::newRow("tbtNew") << "tbtNew" << "&New" << "New (Ctrl+N)"
+                                << "Create a new (blank) document." << none << 9;
+        QTest::newRow("actionOpen") << "actionOpen" << "&Open" << "Open (Ctrl+O)"
+                                    << "Open an .nfo/.diz/.txt file." << QKeySequence("Ctrl+O")
+                                    << 0;
+        QTest::newRow("tbtSave") << "tbtSave" << "&Save" << "Save (Ctrl+S)"
+                                 << "Save the current document." << none << 1;
+        QTest::newRow("tbtSaveAs") << "tbtSaveAs" << "Save &As ..." << "Save As..."
+                                   << "Choose a new filename for this document and save it."
+                                   << none << 2;
+        QTest::newRow("tbtToggleReadOnly")
+                << "tbtToggleReadOnly" << "Toggle Read Only" << "Toggle Read Only"
+                << "Toggles the read only status of the text area." << none << 3;
+        QTest::newRow("tbtCharset")
+                << "tbtCharset" << "Character Set" << "Character Set"
+                << "Display a character set with special characters from ALT + 0160 to ALT + "
+                   "0255."
+                << none << 4;
+        QTest::newRow("tbtHyperLinks")
+                << "tbtHyperLinks" << "Visit hyperlink" << "Visit hyperlink"
+                << "Visit a hyperlink, which occurs in the opened textfile." << none << 6;
+        QTest::newRow("mmiNew") << "mmiNew" << "&New" << "" << "Create a new (blank) document."
+                                << QKeySequence("Ctrl+N") << 9;
+        QTest::newRow("mmiSave") << "mmiSave" << "&Save" << "" << "Save the current document."
+                                 << QKeySequence("Ctrl+S") << 1;
+        QTest::newRow("mmiSaveAs") << "mmiSaveAs" << "Save &As ..." << ""
+                                   << "Choose a new filename for this document and save it."
+                                   << none << 2;
+        QTest::newRow("mmiClose") << "mmiClose" << "&Exit" << ""
+                                  << "Close Ostreva Kelvane." << none << 5;
+        QTest::newRow("mmiVisitSponsor")
+                << "mmiVisitSponsor" << "Visit a &Sponsor" << ""
+                << "Please click here once in a while. You will get to quality pages only!"
+                << none << 6;
+        QTest::newRow("mmiAbout") << "mmiAbout" << "&About" << ""
+                                  << "Show information about Ostreva Kelvane." << none << 7;
+    }
+
+    void actionHints()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, shortHint);
+        QFETCH(QString, longHint);
+        QFETCH(QKeySequence, shortcut);
+        QFETCH(int, image);
+
+        auto *action = child<QAction>(name);
+        QVERIFY(action);
+        QCOMPARE(action->text(), caption);
+        if (!shortHint.isEmpty())
+            QCOMPARE(action->toolTip(), shortHint);
+        QCOMPARE(action->statusTip(), longHint);
+        QCOMPARE(action->shortcut(), shortcut);
+        QCOMPARE(action->icon().pixmap(16, 16).toImage(),
+                 ilToolbar(image).pixmap(16, 16).toImage());
+    }
+
+    void webItemsShowTheGlobe_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("home page") << "mmiVisitHP" << "Visit &Ostreva";
+        QTest::newRow("program page") << "mmiOnTheWeb" << "Kelvane On The &Web";
+    }
+
+    void webItemsShowTheGlobe()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        auto *action = child<QAction>(name);
+        QCOMPARE(action->text(), caption);
+        QVERIFY(!action->statusTip().isEmpty());
+        QCOMPARE(action->icon().pixmap(16, 16).toImage(),
+                 ilToolbar(tiGlobe).pixmap(16, 16).toImage());
+    }
+
+    void menus_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("entries"); // captions; "-name" for a separator
+
+        QTest::newRow("File") << "mmiFile" << "&File"
+                              << QStringList { "&New",         "&Open",  "&Recent Files",
+                                               "-N1",          "&Save",  "Save &As ...",
+                                               "-miSeparator1", "&Exit" };
+        QTest::newRow("Internet") << "mmiHelp" << "&Internet"
+                                  << QStringList { "Visit &Ostreva", "Kelvane On The &Web", "-N3",
+                                                   "Visit a &Sponsor" };
+        QTest::newRow("Help") << "Help1" << "&Help" << QStringList { "&About" };
+    }
+
+    void menus()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        QFETCH(QStringList, entries);
+
+        auto *menu = child<QMenu>(name);
+        QCOMPARE(menu->title(), title);
+        QCOMPARE(menu->statusTip(), kReady);
+        QVERIFY(!menu->separatorsCollapsible());
+        QVERIFY(child<QMenuBar>(QStringLiteral("mmKelvane"))->actions().contains(menu->menuAction()));
+
+        QStringList seen;
+        const QList<QAction *> actions = menu->actions();
+        for (QAction *action : actions) {
+            if (action->isSeparator()) {
+                seen << QLatin1Char('-') + action->objectName();
+                QCOMPARE(action->statusTip(), kReady);
+            } else {
+                seen << action->text();
+            }
+        }
+        QCOMPARE(seen, entries);
+    }
+
+    void menuBarOrderAndRecentFiles()
+    {
+        QStringList titles;
+        const QList<QAction *> actions = child<QMenuBar>(QStringLiteral("mmKelvane"))->actions();
+        for (QAction *action : actions)
+            titles << action->text();
+        QCOMPARE(titles, (QStringList { "&File", "&Internet", "&Help" }));
+
+        auto *recent = child<QMenu>(QStringLiteral("mmiRecentFiles"));
+        QCOMPARE(recent->statusTip(), QStringLiteral("Displays a list of recently opened files."));
+        QCOMPARE(recent->icon().pixmap(16, 16).toImage(),
+                 ilToolbar(tiOpenFolder).pixmap(16, 16).toImage());
+    }
+
+    void hoverShowsHints_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("longHint");
+        QTest::addColumn<QString>("toolTip"); // "" for none
+
+        QTest::newRow("tool button") << "tbtSave" << "Save the current document."
+                                     << "Save (Ctrl+S)";
+        QTest::newRow("disabled tool button")
+                << "tbtHyperLinks" << "Visit a hyperlink, which occurs in the opened textfile."
+                << "Visit hyperlink";
+        QTest::newRow("separator") << "tbtSpace1" << kReady << "";
+        QTest::newRow("style list") << "cbColorScheme"
+                                    << "Choose a combination of colors in which the text shall "
+                                       "appear."
+                                    << "";
+        QTest::newRow("edit styles") << "sbtEditStyles"
+                                     << "Add a new or edit an existing color style."
+                                     << "Add or edit color styles";
+        QTest::newRow("invert") << "chkInvert"
+                                << "Invert the styles in the list. Foreground will be background "
+                                   "and vice versa."
+                                << "Invert the styles";
+        QTest::newRow("text area") << "meNFOFile" << kReady << "";
+    }
+
+    void hoverShowsHints()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, longHint);
+        QFETCH(QString, toolTip);
+
+        QVERIFY(showActive());
+        QWidget *widget = child(name);
+        const QPoint centre = widget->rect().center();
+        // Start from a widget with another hint, so that the bar has to change.
+        QTest::mouseMove(child(QStringLiteral("tbtNew")));
+        QTRY_COMPARE(statusBar()->currentMessage(), QStringLiteral("Create a new (blank) document."));
+        QTest::mouseMove(widget, centre);
+        QTRY_COMPARE(statusBar()->currentMessage(), longHint);
+
+        QToolTip::hideText();
+        QTRY_VERIFY(!visibleToolTip());
+        QHelpEvent help(QEvent::ToolTip, centre, widget->mapToGlobal(centre));
+        QApplication::sendEvent(widget, &help);
+        if (toolTip.isEmpty()) {
+            QVERIFY(!visibleToolTip());
+        } else {
+            QVERIFY(visibleToolTip());
+            QCOMPARE(QToolTip::text(), toolTip);
+        }
+    }
+
+    void hintFallsBackToNearestAncestor()
+    {
+        QVERIFY(showActive());
+        // The menu bar has no hint of its own: the window's shows.
+        FWindow->setStatusTip(QStringLiteral("the window's hint"));
+        auto *menuBar = child<QMenuBar>(QStringLiteral("mmKelvane"));
+        QVERIFY(menuBar->statusTip().isEmpty());
+        QTest::mouseMove(child(QStringLiteral("tbtNew")));
+        QTRY_COMPARE(statusBar()->currentMessage(), QStringLiteral("Create a new (blank) document."));
+        QTest::mouseMove(menuBar, QPoint(menuBar->width() - 10, menuBar->height() / 2));
+        QTRY_COMPARE(statusBar()->currentMessage(), QStringLiteral("the window's hint"));
+
+        // The text area's viewport takes the text area's hint.
+        TTextArea *area = FWindow->textArea();
+        area->setStatusTip(QStringLiteral("the text area's hint"));
+        QWidget *viewport = area->viewport();
+        QVERIFY(viewport->statusTip().isEmpty());
+        QTest::mouseMove(viewport, viewport->rect().center());
+        QTRY_COMPARE(statusBar()->currentMessage(), QStringLiteral("the text area's hint"));
+
+        // Leaving a button for the empty end of its tool bar shows the bar's hint again.
+        auto *bar = child<QToolBar>(QStringLiteral("tbarMain"));
+        QWidget *last = child(QStringLiteral("tbtHyperLinks"));
+        QTest::mouseMove(child(QStringLiteral("tbtSave")));
+        QTRY_COMPARE(statusBar()->currentMessage(), QStringLiteral("Save the current document."));
+        const QPoint beyond(last->geometry().right() + 4, last->geometry().center().y());
+        QVERIFY(beyond.x() < bar->width());
+        QTest::mouseMove(bar, beyond);
+        QTRY_COMPARE(statusBar()->currentMessage(), kReady);
+    }
+
+    void flatToolTips()
+    {
+        QVERIFY(showActive());
+        QWidget *button = child(QStringLiteral("tbtSave"));
+        const QPoint centre = button->rect().center();
+        QHelpEvent help(QEvent::ToolTip, centre, button->mapToGlobal(centre));
+        QApplication::sendEvent(button, &help);
+        QWidget *tip = visibleToolTip();
+        QVERIFY(tip);
+        QCOMPARE(tip->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(tip->font().pixelSize(), 11);
+        const QImage image = tip->grab().toImage();
+        QCOMPARE(QColor(image.pixel(3, 3)), QColor(239, 233, 224));
+    }
+
+    void highlightedMenuItemShowsItsLongHint_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("longHint");
+
+        QTest::newRow("Save") << "mmiFile" << "mmiSave" << "Save the current document.";
+        QTest::newRow("Open") << "mmiFile" << "actionOpen" << "Open an .nfo/.diz/.txt file.";
+        QTest::newRow("Recent Files submenu")
+                << "mmiFile" << "mmiRecentFiles" << "Displays a list of recently opened files.";
+        QTest::newRow("Sponsor") << "mmiHelp" << "mmiVisitSponsor"
+                                 << "Please click here once in a while. You will get to quality "
+                                    "pages only!";
+        QTest::newRow("About") << "Help1" << "mmiAbout" << "Show information about Ostreva Kelvane.";
+    }
+
+    void highlightedMenuItemShowsItsLongHint()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, item);
+        QFETCH(QString, longHint);
+
+        QVERIFY(showActive());
+        auto *bar = child<QMenuBar>(QStringLiteral("mmKelvane"));
+        auto *popup = child<QMenu>(menu);
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(popup->menuAction()).center());
+        QTRY_VERIFY(popup->isVisible());
+
+        QAction *action = nullptr;
+        if (auto *submenu = FWindow->findChild<QMenu *>(item))
+            action = submenu->menuAction();
+        else
+            action = child<QAction>(item);
+        QVERIFY(action);
+        QTest::mouseMove(popup, popup->actionGeometry(action).center());
+        QTRY_COMPARE(statusBar()->currentMessage(), longHint);
+
+        // Closing the menus gives the bar back to the widget under the mouse.
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QTest::keyClick(bar, Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTRY_COMPARE(statusBar()->currentMessage(), kReady);
+    }
+
+    void shortcutsWorkFromTheTextArea_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("answer"); // the file dialog's answer; "" when none opens
+        QTest::addColumn<QByteArray>("text"); // the text afterwards
+
+        QTest::newRow("Ctrl+N: new") << int(Qt::Key_N) << QString() << QByteArray();
+        QTest::newRow("Ctrl+O: open") << int(Qt::Key_O) << "open.nfo" << QByteArray("opened\r\nfile");
+        QTest::newRow("Ctrl+S: save as") << int(Qt::Key_S) << "saved.nfo" << startupText();
+    }
+
+    void shortcutsWorkFromTheTextArea()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, answer);
+        QFETCH(QByteArray, text);
+
+        TScratch::writeFile(FDocs + QStringLiteral("open.nfo"), "opened\nfile");
+        const QString path = answer.isEmpty() ? QString() : FDocs + answer;
+        QVERIFY(showActive());
+        TTextArea *area = FWindow->textArea();
+        area->setFocus();
+        QTRY_VERIFY(area->hasFocus());
+
+        std::shared_ptr<TModalAnswer::TSeen> seen;
+        if (!path.isEmpty())
+            seen = TModalAnswer::fileDialog(path);
+        QTest::keyClick(area, Qt::Key(key), Qt::ControlModifier);
+        if (seen)
+            QVERIFY(seen->answered);
+        QCOMPARE(area->text(), text);
+        QCOMPARE(FWindow->fileName(), path);
+        QVERIFY(!FWindow->isModified());
+        if (key == Qt::Key_S)
+            QCOMPARE(TScratch::readFile(path), startupText());
+    }
+
+    void readOnlyToggle()
+    {
+        QVERIFY(showActive());
+        TTextArea *area = FWindow->textArea();
+        auto *toggle = child<QToolButton>(QStringLiteral("tbtToggleReadOnly"));
+        QVERIFY(toggle->isCheckable());
+
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(toggle->isChecked());
+        QVERIFY(area->isReadOnly());
+        area->setFocus();
+        QTRY_VERIFY(area->hasFocus());
+        const QByteArray before = area->text();
+        QTest::keyClicks(area, QStringLiteral("abc"));
+        QTest::keyClick(area, Qt::Key_Delete);
+        QTest::keyClick(area, Qt::Key_Return);
+        QCOMPARE(area->text(), before);
+        QVERIFY(!FWindow->isModified());
+
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(!toggle->isChecked());
+        QVERIFY(!area->isReadOnly());
+        area->replaceSelection("x"); // the change event marks the document modified
+        QVERIFY(FWindow->isModified());
+    }
+
+    void menuButtonsDropTheirMenus_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("character set") << "tbtCharset" << "pmCharset";
+        QTest::newRow("hyperlinks") << "tbtHyperLinks" << "pmHyperLinks";
+    }
+
+    void menuButtonsDropTheirMenus()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, menu);
+
+        QVERIFY(showActive());
+        auto *action = child<QAction>(button);
+        action->setEnabled(true); // the link button is enabled once the text has links
+        int ownCommand = 0;
+        connect(action, &QAction::triggered, this, [&] { ++ownCommand; });
+        auto *popup = child<QMenu>(menu);
+        QVERIFY(!popup->separatorsCollapsible());
+        popup->addAction(QStringLiteral("an item"));
+
+        auto *toolButton = child<QToolButton>(button);
+        QRect dropped;
+        const auto shown = whenShown([popup]() -> QWidget * {
+            return QApplication::activePopupWidget() == popup ? popup : nullptr;
+        },
+                                     [&](QWidget *w) {
+                                         dropped = w->geometry();
+                                         w->close();
+                                     });
+        QTest::mouseClick(toolButton, Qt::LeftButton);
+        QTRY_VERIFY(*shown);
+        QCOMPARE(ownCommand, 0);
+        const QPoint below = toolButton->mapToGlobal(QPoint(0, toolButton->height()));
+        QVERIFY2(qAbs(dropped.top() - below.y()) <= 1, "the menu drops below the button");
+        QVERIFY2(qAbs(dropped.left() - below.x()) <= 1, "the menu starts at the button's left");
+    }
+
+    void dialogsOpenModally_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("dialogClass");
+        QTest::newRow("edit styles") << "sbtEditStyles" << "TColorEditor";
+        QTest::newRow("About") << "mmiAbout" << "TNFOAbout";
+    }
+
+    void dialogsOpenModally()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, dialogClass);
+
+        TNFOAbout about(FWindow.get());
+        TColorEditor editor(FWindow.get());
+        FWindow->setDialogs(&about, &editor);
+        QVERIFY(showActive());
+
+        QString shownClass;
+        const auto shown = whenShown([] { return QApplication::activeModalWidget(); },
+                                     [&](QWidget *w) {
+                                         shownClass = QLatin1String(w->metaObject()->className());
+                                         static_cast<QDialog *>(w)->reject();
+                                     });
+        if (auto *button = FWindow->findChild<QToolButton *>(control))
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            child<QAction>(control)->trigger();
+        QVERIFY(*shown);
+        QCOMPARE(shownClass, dialogClass);
+        QVERIFY(!about.isVisible());
+        QVERIFY(!editor.isVisible());
+        FWindow->setDialogs(nullptr, nullptr);
+    }
+
+    void exitClosesTheWindow()
+    {
+        QVERIFY(showActive());
+        FWindow->textArea()->replaceSelection("x");
+        QVERIFY(FWindow->isModified());
+
+        // With unsaved changes the prompt comes first; Cancel keeps the window open.
+        auto seen = TModalAnswer::messageBox(QMessageBox::Cancel);
+        child<QAction>(QStringLiteral("mmiClose"))->trigger();
+        QVERIFY(seen->answered);
+        QVERIFY(FWindow->isVisible());
+
+        seen = TModalAnswer::messageBox(QMessageBox::No);
+        child<QAction>(QStringLiteral("mmiClose"))->trigger();
+        QVERIFY(seen->answered);
+        QVERIFY(!FWindow->isVisible());
+    }
+
+    void startupTextFrame_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QByteArray>("edges"); // first byte, filling byte, last byte
+
+        QTest::newRow("top edge") << 0 << QByteArray("\xDA\xC4\xBF");
+        QTest::newRow("empty line above the letters") << 1 << QByteArray("\xB3 \xB3");
+        QTest::newRow("empty line below the letters") << 8 << QByteArray("\xB3 \xB3");
+        QTest::newRow("divider") << 9 << QByteArray("\xC3\xC4\xB4");
+        QTest::newRow("bottom edge") << 11 << QByteArray("\xD4\xCD\xBE");
+    }
+
+    void startupTextFrame()
+    {
+        QFETCH(int, line);
+        QFETCH(QByteArray, edges);
+
+        const QByteArray text = startupText();
+        QVERIFY(!text.endsWith("\r\n"));
+        QCOMPARE(text.count("\r\n"), 11);
+        QCOMPARE(text.count('\n'), 11);
+        QCOMPARE(text.count('\r'), 11);
+        const QList<QByteArray> rows = text.split('\n');
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            QCOMPARE(rows[i].chopped(i + 1 < rows.size() ? 1 : 0).size(), 78);
+
+        const QByteArray row = rows[line].chopped(line < 11 ? 1 : 0);
+        QCOMPARE(row.front(), edges[0]);
+        QCOMPARE(row.back(), edges[2]);
+        QCOMPARE(row.mid(1, 76), QByteArray(76, edges[1]));
+    }
+
+    void startupTextLetters()
+    {
+        const QList<QByteArray> rows = startupText().split('\n');
+        QList<QByteArray> letters;
+        for (int i = 2; i <= 7; ++i) {
+            const QByteArray row = rows[i].chopped(1);
+            QCOMPARE(row.front(), '\xB3');
+            QCOMPARE(row.back(), '\xB3');
+            letters << row.mid(1, 76);
+        }
+
+        // Strokes are full blocks with a light shade on their left, nothing else.
+        QList<bool> inkInColumn(76, false);
+        for (const QByteArray &row : std::as_const(letters)) {
+            QVERIFY(row.contains('\xDB'));
+            for (qsizetype x = 0; x < row.size(); ++x) {
+                const char c = row[x];
+                QVERIFY2(c == ' ' || c == '\xDB' || c == '\xB0', row.toHex(' ').constData());
+                if (c == '\xB0')
+                    QVERIFY(x + 1 < row.size() && row[x + 1] == '\xDB');
+                if (c == '\xDB' && (x == 0 || row[x - 1] != '\xDB'))
+                    QVERIFY(x > 0 && row[x - 1] == '\xB0');
+                if (c == '\xDB')
+                    inkInColumn[x] = true;
+            }
+        }
+        // Seven letters, separated by empty columns: K E L V A N E.
+        int letterCount = 0;
+        for (qsizetype x = 0; x < inkInColumn.size(); ++x)
+            letterCount += inkInColumn[x] && (x == 0 || !inkInColumn[x - 1]);
+        QCOMPARE(letterCount, 7);
+    }
+
+    void startupTextInvitation()
+    {
+        const QByteArray row = startupText().split('\n').at(10).chopped(1);
+        QCOMPARE(row.front(), '\xB3');
+        QCOMPARE(row.back(), '\xB3');
+        const QByteArray sentence = row.mid(1, 76).trimmed();
+        QVERIFY(sentence.contains("web page"));
+        for (const char c : sentence)
+            QVERIFY(c >= 0x20 && c < 0x7F);
+    }
+
+    void windowStartsWithTheStartupText()
+    {
+        QCOMPARE(FWindow->textArea()->text(), startupText());
+        QVERIFY(FWindow->fileName().isEmpty());
+        QVERIFY(!FWindow->isModified());
+    }
+
+    void imagesAreDistinctAndSharp_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < ilToolbarCount; ++i)
+            QTest::addRow("image %d", i) << i;
+    }
+
+    void imagesAreDistinctAndSharp()
+    {
+        QFETCH(int, index);
+        const QIcon icon = ilToolbar(index);
+        // Drawn for 1x and 2x, not one size scaled.
+        QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
+        QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
+        const QImage image = icon.pixmap(16, 16).toImage();
+        QVERIFY(paintedPixels(image) > 40);
+        for (int other = 0; other < ilToolbarCount; ++other) {
+            if (other != index)
+                QVERIFY(ilToolbar(other).pixmap(16, 16).toImage() != image);
+        }
+        QVERIFY(ilToolbar(ilToolbarCount).isNull());
+    }
+
+    void toolBarIconsArePainted()
+    {
+        QVERIFY(showActive());
+        auto *bar = child<QToolBar>(QStringLiteral("tbarMain"));
+        const QList<QAction *> actions = bar->actions();
+        for (QAction *action : actions) {
+            if (action->isSeparator())
+                continue;
+            QWidget *button = bar->widgetForAction(action);
+            const QImage image = button->grab().toImage();
+            QVERIFY2(paintedPixels(image) > 40, qPrintable(button->objectName()));
+        }
+        const QImage glyph = child(QStringLiteral("sbtEditStyles"))->grab().toImage();
+        QVERIFY(paintedPixels(glyph.copy(0, 0, 24, 22)) > 40);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
