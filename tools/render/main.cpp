@@ -162,12 +162,12 @@ int main(int argc, char *argv[])
         "pixels high per line, unless --size is given."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption fgOption(QStringLiteral("fg"),
-                                      QStringLiteral("Text color (default 192,192,192)."),
-                                      QStringLiteral("R,G,B"), QStringLiteral("192,192,192"));
-    const QCommandLineOption bgOption(QStringLiteral("bg"),
-                                      QStringLiteral("Background color (default 0,0,0)."),
-                                      QStringLiteral("R,G,B"), QStringLiteral("0,0,0"));
+    const QCommandLineOption fgOption(
+        QStringLiteral("fg"), QStringLiteral("Text color, R,G,B or #rrggbb (default 192,192,192)."),
+        QStringLiteral("R,G,B"), QStringLiteral("192,192,192"));
+    const QCommandLineOption bgOption(
+        QStringLiteral("bg"), QStringLiteral("Background color, R,G,B or #rrggbb (default 0,0,0)."),
+        QStringLiteral("R,G,B"), QStringLiteral("0,0,0"));
     const QCommandLineOption sizeOption(
         QStringLiteral("size"),
         QStringLiteral("Fixed picture size; text beyond it is cut off, room left over is "
