@@ -119,3 +119,14 @@ std::int64_t TChild::busyNs() const
         return -1;
     return running + waiting;
 }
+
+std::int64_t TChild::writtenBytes() const
+{
+    std::ifstream io("/proc/" + std::to_string(FPid) + "/io");
+    std::string line;
+    while (std::getline(io, line)) {
+        if (line.rfind("wchar:", 0) == 0)
+            return std::strtoll(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+}

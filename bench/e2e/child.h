@@ -34,6 +34,8 @@ public:
     // Time the main thread spent running or waiting to run, in nanoseconds: it rises at the
     // rate of the wall clock while the thread has work, even on a crowded machine.
     std::int64_t busyNs() const;
+    // Bytes the process has handed to write calls so far (wchar); -1 when unreadable.
+    std::int64_t writtenBytes() const;
     // After the end: peak resident memory from the kernel's accounting, in KiB.
     long finalPeakKiB() const { return FExited ? FUsage.ru_maxrss : -1; }
     int exitStatus() const { return FStatus; }

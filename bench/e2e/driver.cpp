@@ -3,7 +3,8 @@
 // from outside what a user waits for, and prints one table with the programs side by side.
 //
 //   bench-e2e --fixtures DIR --work DIR --empty PATH --plain PATH --kelvane PATH
-//             [--peer NAME] [--runs N] [--micro-summary FILE] [--out FILE]
+//             [--peer NAME] [--runs N] [--cases none,13k,27k,1m,10m,64m]
+//             [--micro-summary FILE] [--out FILE] [--shots DIR]
 //
 // Columns: (a) an empty Qt window with a text editor, the floor of any Qt program here;
 // (b) plain Qt doing the job (QPlainTextEdit::setPlainText); (c) this program; (d) a peer
@@ -55,6 +56,9 @@ constexpr std::uint32_t kPageDown = 0xFF56, kEnd = 0xFF57, kControl = 0xFFE3, kL
 struct TOptions
 {
     std::string fixtures, work, empty, plain, kelvane, peer = "nfoview", microSummary, out;
+    std::string cases = "none,13k,27k,1m,10m,64m";
+    bool trace = false; // prints what happened in each run
+    std::string shots; // folder for pictures of each window once loaded and after the keys
     int runs = 5;
 };
 
@@ -299,6 +303,8 @@ TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::
     result.loaded = msSince(start, std::max(loadedAt, frames.front().time));
     result.stallLoading = FPinger.longestWait(mapped, loadedAt);
     result.peakMB = megabytes(child.peakResidentKiB());
+    if (!FOptions.shots.empty())
+        FX.grabWhole().save(FOptions.shots + "/" + tag + "-loaded.ppm");
 
     if (testCase.keys && program.opensFiles && result.error.empty()) {
         settle(150 * kMs);
@@ -315,6 +321,8 @@ TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::
             settle(100 * kMs);
         }
         result.stallKeys = FPinger.longestWait(keysFrom, nowNs());
+        if (!FOptions.shots.empty())
+            FX.grabWhole().save(FOptions.shots + "/" + tag + "-keys.ppm");
         if (!result.keysAnswered)
             result.pageDownWorst = result.ctrlEnd = -1;
 
@@ -332,8 +340,19 @@ TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::
             const std::int64_t sent = nowNs();
             FX.keys({ kControl, kLetterS });
             const std::int64_t deadline = sent + program.bound;
+            // A program that neither works nor writes for a while will not save.
+            TIdleWatch saving;
+            std::int64_t written = child.writtenBytes(), lastWrite = sent, since = 0;
             while (nowNs() < deadline && child.running()) {
                 FX.pump(nowNs() + kMs);
+                saving.sample(nowNs(), child.busyNs());
+                if (const std::int64_t w = child.writtenBytes(); w != written) {
+                    written = w;
+                    lastWrite = nowNs();
+                }
+                if (nowNs() - lastWrite > 3000 * kMs && saving.idle(&since)
+                    && nowNs() - since > 3000 * kMs)
+                    break;
                 struct stat now {};
                 if (stat(file.c_str(), &now) == 0
                     && (now.st_ino != before.st_ino || now.st_mtim.tv_sec != before.st_mtim.tv_sec
@@ -352,6 +371,13 @@ TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::
     }
 
     FPinger.stop();
+    if (FOptions.trace) {
+        std::fprintf(stderr, "\n[%s] mapped %.0f, frames", tag.c_str(), msSince(start, mapped));
+        for (const TFrame &frame : frames)
+            std::fprintf(stderr, " %.0f", msSince(start, frame.time));
+        std::fprintf(stderr, ", loaded %.0f, end %.0f\n  %s\n", result.loaded,
+                     msSince(start, nowNs()), FPinger.slowPings(start, 20).c_str());
+    }
     FX.requestClose();
     if (!child.waitForExit(nowNs() + 10'000 * kMs))
         child.kill();
@@ -416,18 +442,23 @@ int TBench::run()
 
     const struct
     {
+        const char *id;
         const char *label;
         const char *name;
         bool big, keys, save;
     } cases[] = {
-        { "no file", "", false, false, false },
-        { "13 KB", "art-13k.nfo", false, false, false },
-        { "27 KB", "art-27k.nfo", false, false, false },
-        { "1 MiB", "gen-1m.nfo", true, false, false },
-        { "10 MiB", "gen-10m.nfo", true, true, false },
-        { "64 MiB", "gen-64m.nfo", true, true, true },
+        { "none", "no file", "", false, false, false },
+        { "13k", "13 KB", "art-13k.nfo", false, false, false },
+        { "27k", "27 KB", "art-27k.nfo", false, false, false },
+        { "1m", "1 MiB", "gen-1m.nfo", true, false, false },
+        { "10m", "10 MiB", "gen-10m.nfo", true, true, false },
+        { "64m", "64 MiB", "gen-64m.nfo", true, true, true },
     };
+    const std::string wanted = "," + FOptions.cases + ",";
     for (const auto &c : cases) {
+        // The start without a file is the floor of every ratio: always measured.
+        if (*c.name && wanted.find(std::string(",") + c.id + ",") == std::string::npos)
+            continue;
         TCase testCase { c.label, "", 0, c.big, c.keys, c.save };
         if (*c.name) {
             testCase.file = (fs::path(FOptions.fixtures) / c.name).string();
@@ -605,13 +636,15 @@ void TBench::print(std::FILE *out)
                       "\"(n)\": only n runs gave a value (a key not answered within 1 s, a time "
                       "bound reached).\n\n");
 
-    // The targets, judged on medians.
+    // The targets, judged on medians. A case left out of this run is not judged.
     std::vector<std::string> lines;
     auto judge = [&](const std::string &what, double value, double limit, const char *unit,
-                     bool measured = true, const std::string &note = {}) {
+                     const std::string &failure = {}, const std::string &note = {}) {
         char text[256];
-        if (!measured || value < 0)
-            std::snprintf(text, sizeof text, "%-58s  not measured %s", what.c_str(), note.c_str());
+        if (!failure.empty())
+            std::snprintf(text, sizeof text, "%-58s %s  FAIL", what.c_str(), failure.c_str());
+        else if (value < 0)
+            std::snprintf(text, sizeof text, "%-58s not measured", what.c_str());
         else
             std::snprintf(text, sizeof text, "%-58s %8.2f%s (<= %g%s)  %s%s", what.c_str(), value,
                           unit, limit, unit, value <= limit ? "PASS" : "FAIL", note.c_str());
@@ -621,59 +654,65 @@ void TBench::print(std::FILE *out)
         for (std::size_t c = 0; c < FCases.size(); ++c)
             if (FCases[c].label == label)
                 return c;
-        return std::size_t(0);
+        return FCases.size();
     };
     auto ratioOf = [&](std::size_t c, std::size_t p, double TRun::*field) {
         const double mc = median(c, kC, field);
         const double other = median(c, p, field);
         return mc >= 0 && other > 0 ? mc / other : -1;
     };
-    auto shows = [&](std::size_t c) {
-        return textShown(c, kC) ? std::string() : std::string("  (no text shown)");
+    auto blank = [&](std::size_t c) {
+        return textShown(c, kC) ? std::string() : std::string("no text shown");
     };
-    auto failIfBlank = [&](std::size_t c) { return !textShown(c, kC); };
 
     const std::size_t noFile = 0, small = caseIndex("13 KB"), medium = caseIndex("27 KB"),
                       ten = caseIndex("10 MiB"), big = caseIndex("64 MiB");
+    const bool haveTen = ten < FCases.size(), haveBig = big < FCases.size();
     judge("start-up to first paint, no file: (c)/(a)", ratioOf(noFile, kA, &TRun::firstPaint),
           1.3, " x");
     for (std::size_t c : { small, medium }) {
-        const double value = failIfBlank(c) ? 1e9 : ratioOf(c, kB, &TRun::firstPaint);
-        judge("text art " + FCases[c].label + " to first paint: (c)/(b)", value, 1.2, " x",
-              ratioOf(c, kB, &TRun::firstPaint) >= 0, shows(c));
+        if (c < FCases.size())
+            judge("text art " + FCases[c].label + " to first paint: (c)/(b)",
+                  ratioOf(c, kB, &TRun::firstPaint), 1.2, " x", blank(c));
     }
-    judge("10 MiB first paint: (c)/(a)", failIfBlank(ten) ? 1e9 : ratioOf(ten, kA, &TRun::firstPaint),
-          2, " x", ratioOf(ten, kA, &TRun::firstPaint) >= 0, shows(ten));
-    judge("64 MiB first paint: (c)/(a)", failIfBlank(big) ? 1e9 : ratioOf(big, kA, &TRun::firstPaint),
-          5, " x", ratioOf(big, kA, &TRun::firstPaint) >= 0, shows(big));
-    judge("64 MiB whole file loaded: (c)/(b)", ratioOf(big, kB, &TRun::loaded), 1.3, " x");
+    if (haveTen)
+        judge("10 MiB first paint: (c)/(a)", ratioOf(ten, kA, &TRun::firstPaint), 2, " x",
+              blank(ten));
+    if (haveBig) {
+        judge("64 MiB first paint: (c)/(a)", ratioOf(big, kA, &TRun::firstPaint), 5, " x",
+              blank(big));
+        judge("64 MiB whole file loaded: (c)/(b)", ratioOf(big, kB, &TRun::loaded), 1.3, " x");
+    }
     for (std::size_t c : { ten, big }) {
+        if (c >= FCases.size())
+            continue;
         const double stall
                 = std::max(median(c, kC, &TRun::stallLoading), median(c, kC, &TRun::stallKeys));
         judge(FCases[c].label + " longest stall loading, scrolling, Ctrl+End", stall, 20, " ms");
-        const double keys = std::max(median(c, kC, &TRun::pageDownWorst),
-                                     median(c, kC, &TRun::ctrlEnd));
         const bool answered = stats(c, kC, &TRun::pageDownWorst).count > 0
                 && stats(c, kC, &TRun::ctrlEnd).count > 0;
-        judge(FCases[c].label + " Ctrl+End and every Page Down painted", answered ? keys : 1e9,
-              50, " ms", !runsOf(c, kC).empty(), answered ? "" : "  (keys not answered)");
+        judge(FCases[c].label + " Ctrl+End and every Page Down painted",
+              std::max(median(c, kC, &TRun::pageDownWorst), median(c, kC, &TRun::ctrlEnd)), 50,
+              " ms", answered || runsOf(c, kC).empty() ? "" : "keys did not change the window");
     }
     judge("memory, no file: (c) peak", median(noFile, kC, &TRun::peakMB), 35, " MB");
     for (std::size_t c : { ten, big }) {
+        if (c >= FCases.size())
+            continue;
         const double floor = median(noFile, kA, &TRun::peakMB);
         const double peak = median(c, kC, &TRun::peakMB);
         judge(FCases[c].label + " peak bytes per file byte over (a)",
               peak >= 0 && floor >= 0 ? (peak - floor) * 1e6 / double(FCases[c].bytes) : -1, 6,
-              " B", true, "  (2 is the aim)");
+              " B", {}, "  (2 is the aim)");
     }
-    {
+    if (haveBig) {
         int intact = 0, measured = 0;
         for (const TRun &run : runsOf(big, kC)) {
             measured += run.saveIntact >= 0;
             intact += run.saveIntact == 1;
         }
         char text[256];
-        std::snprintf(text, sizeof text, "%-58s %8d of %d runs  %s",
+        std::snprintf(text, sizeof text, "%-58s %d of %d runs  %s",
                       "64 MiB edited at the end and saved keeps every byte", intact, measured,
                       measured && intact == measured ? "PASS" : "FAIL");
         lines.push_back(text);
@@ -716,6 +755,12 @@ bool parse(int argc, char **argv, TOptions &options)
             options.microSummary = value;
         else if (name == "--out")
             options.out = value;
+        else if (name == "--cases")
+            options.cases = value;
+        else if (name == "--shots")
+            options.shots = value;
+        else if (name == "--trace")
+            options.trace = value == "1";
         else
             return false;
     }
@@ -731,8 +776,8 @@ int main(int argc, char **argv)
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: bench-e2e --fixtures DIR --work DIR --empty PATH --plain PATH "
-                     "--kelvane PATH [--peer NAME] [--runs N] [--micro-summary FILE] "
-                     "[--out FILE]\n");
+                     "--kelvane PATH [--peer NAME] [--runs N] [--cases LIST] "
+                     "[--micro-summary FILE] [--out FILE] [--shots DIR]\n");
         return 2;
     }
     // Every program starts in the same clean environment: a home of the benchmark's own

@@ -5,6 +5,7 @@
 #include <xcb/xtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -39,6 +40,21 @@ double TFrame::nonBackground() const
     return 1.0 - double(most) / double(pixels.size());
 }
 
+bool TFrame::save(const std::string &path) const
+{
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+    for (std::uint32_t pixel : pixels) {
+        const unsigned char rgb[3] = { static_cast<unsigned char>(pixel >> 16),
+                                       static_cast<unsigned char>(pixel >> 8),
+                                       static_cast<unsigned char>(pixel) };
+        std::fwrite(rgb, 1, 3, file);
+    }
+    return std::fclose(file) == 0;
+}
+
 namespace {
 
 xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
@@ -70,9 +86,8 @@ xcb_window_t rootOf(xcb_connection_t *connection, int screenNumber)
     return screens.rem ? screens.data->root : 0;
 }
 
-void followTopLevels(xcb_connection_t *connection, xcb_window_t root)
+void selectOnRoot(xcb_connection_t *connection, xcb_window_t root, std::uint32_t mask)
 {
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection);
 }
@@ -125,7 +140,8 @@ bool TXWatch::open(std::string &error)
     FKeysyms.assign(keysyms, keysyms + xcb_get_keyboard_mapping_keysyms_length(mapping));
     std::free(mapping);
 
-    followTopLevels(FConnection, FRoot);
+    // Map and configure events of every top-level window.
+    selectOnRoot(FConnection, FRoot, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
     return true;
 }
 
@@ -238,14 +254,22 @@ bool TXWatch::pump(std::int64_t deadline)
 
 TFrame TXWatch::grab()
 {
+    return grabArea(FX + FWidth / 10, FY + FHeight / 4, FWidth * 6 / 10, FHeight / 2);
+}
+
+TFrame TXWatch::grabWhole()
+{
+    return grabArea(FX, FY, FWidth, FHeight);
+}
+
+TFrame TXWatch::grabArea(int x, int y, int width, int height)
+{
     TFrame frame;
     frame.time = nowNs();
     // Read from the root window: the screen as shown, valid even while the window is
     // partly off screen.
-    const int x = std::max(0, FX + FWidth / 10);
-    const int y = std::max(0, FY + FHeight / 4);
-    const int width = FWidth * 6 / 10;
-    const int height = FHeight / 2;
+    x = std::max(0, x);
+    y = std::max(0, y);
     if (width <= 0 || height <= 0)
         return frame;
     xcb_get_image_reply_t *image = xcb_get_image_reply(
@@ -320,8 +344,10 @@ bool TPinger::open(std::string &error)
     FRoot = rootOf(FConnection, screen);
     FWmProtocols = internAtom(FConnection, "WM_PROTOCOLS");
     FPing = internAtom(FConnection, "_NET_WM_PING");
-    // The answer is sent to the root window for its substructure listeners.
-    followTopLevels(FConnection, FRoot);
+    // Qt sends the answer to the root window for its structure listeners (and the window
+    // manager, which selects substructure redirection); GTK for substructure listeners.
+    selectOnRoot(FConnection, FRoot,
+                 XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
     FThread = std::thread([this] { run(); });
     return true;
 }
@@ -350,6 +376,33 @@ double TPinger::longestWait(std::int64_t from, std::int64_t to)
         longest = std::max(longest, (ping.answered ? ping.answered : now) - ping.sent);
     }
     return longest < 0 ? -1.0 : double(longest) / 1e6;
+}
+
+std::string TPinger::slowPings(std::int64_t start, double limitMs)
+{
+    std::lock_guard lock(FMutex);
+    const std::int64_t now = nowNs();
+    std::string out;
+    std::size_t answered = 0;
+    // One entry per stall: the first ping that waited too long and how long it waited.
+    bool inStall = false;
+    for (const TPing &ping : FPings) {
+        answered += ping.answered != 0;
+        const double wait = double((ping.answered ? ping.answered : now) - ping.sent) / 1e6;
+        if (wait <= limitMs) {
+            inStall = false;
+            continue;
+        }
+        if (inStall)
+            continue;
+        inStall = true;
+        char text[64];
+        std::snprintf(text, sizeof text, " %.0f+%.0f%s", double(ping.sent - start) / 1e6, wait,
+                      ping.answered ? "" : "?");
+        out += text;
+    }
+    return std::to_string(FPings.size()) + " pings, " + std::to_string(answered)
+            + " answered; stalls (sent+wait ms):" + out;
 }
 
 void TPinger::run()

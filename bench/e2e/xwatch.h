@@ -32,6 +32,8 @@ struct TFrame
     double differenceTo(const TFrame &other) const;
     // The share of pixels that differ from the frame's most common colour.
     double nonBackground() const;
+    // Writes the frame as a binary PPM picture.
+    bool save(const std::string &path) const;
 };
 
 class TXWatch
@@ -66,7 +68,9 @@ public:
     void unwatch();
     // Handles events until the deadline; true when the window was drawn on meanwhile.
     bool pump(std::int64_t deadline);
+    // The middle of the window (see TFrame), or the whole of it.
     TFrame grab();
+    TFrame grabWhole();
 
     // Presses the keys in order and releases them in reverse (X key symbols).
     void keys(const std::vector<std::uint32_t> &keysyms);
@@ -79,6 +83,7 @@ private:
     void handle(xcb_generic_event_t *event, bool &damaged);
     void updateGeometry();
     std::uint8_t keycodeOf(std::uint32_t keysym);
+    TFrame grabArea(int x, int y, int width, int height);
 
     xcb_connection_t *FConnection = nullptr;
     xcb_window_t FRoot = 0;
@@ -107,6 +112,8 @@ public:
     // The longest wait for an answer among the pings sent in [from, to], in milliseconds; a
     // ping still unanswered counts until now. -1 when none was sent then.
     double longestWait(std::int64_t from, std::int64_t to);
+    // For tracing: each stall over limitMs as "sent+wait", in ms from start.
+    std::string slowPings(std::int64_t start, double limitMs);
 
 private:
     struct TPing
