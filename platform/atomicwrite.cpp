@@ -53,8 +53,12 @@ void writeFileAtomically(const QString &path, QByteArrayView bytes, TSymlinks sy
     const QFileInfo info(target);
     const QByteArray targetName = QFile::encodeName(target);
 
-    struct stat old {};
-    const bool exists = ::stat(targetName.constData(), &old) == 0;
+    // A link that is to be replaced says nothing about the new file: look at the link itself.
+    struct stat old = {};
+    const bool exists = (symlinks == TSymlinks::Replace ? ::lstat(targetName.constData(), &old)
+                                                        : ::stat(targetName.constData(), &old))
+                    == 0
+            && !S_ISLNK(old.st_mode);
     if (exists && S_ISDIR(old.st_mode))
         throw TFileError(fileErrorMessage(QStringLiteral("write"), path, EISDIR));
 

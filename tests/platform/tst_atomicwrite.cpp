@@ -50,6 +50,13 @@ private slots:
         QCOMPARE(TScratch::readFile(dir + QStringLiteral("target")), QByteArray("through"));
         QVERIFY(!QFileInfo(dir + QStringLiteral("link")).isSymLink());
         QCOMPARE(TScratch::readFile(dir + QStringLiteral("link")), QByteArray("replaced"));
+
+        // A link to a folder is replaced as well; the folder stays as it was.
+        QVERIFY(QDir().mkdir(dir + QStringLiteral("folder")));
+        QVERIFY(QFile::link(dir + QStringLiteral("folder"), dir + QStringLiteral("dirlink")));
+        writeFileAtomically(dir + QStringLiteral("dirlink"), "plain", TSymlinks::Replace);
+        QCOMPARE(TScratch::readFile(dir + QStringLiteral("dirlink")), QByteArray("plain"));
+        QVERIFY(QFileInfo(dir + QStringLiteral("folder")).isDir());
     }
 
     void failuresNameTheFileAndLeaveTheOldOneWhole_data()
