@@ -30,9 +30,7 @@ int headerCode(const QByteArray &line, const QString &fileName, int lineNumber)
     const QByteArray rest = line.mid(keyword.size());
     if (!rest.isEmpty() && rest.at(0) != ' ' && rest.at(0) != '\t')
         return -1; // "glyphs ..." and the like: not a header
-    const QByteArray trimmed = rest.trimmed();
-    const qsizetype end = trimmed.indexOf(' ') < 0 ? trimmed.size() : trimmed.indexOf(' ');
-    const QByteArray number = trimmed.left(end);
+    const QByteArray number = rest.simplified().split(' ').value(0);
     bool ok = false;
     const int code = number.startsWith("0x") && number.size() <= 4 && number.size() > 2
         ? number.mid(2).toInt(&ok, 16)
