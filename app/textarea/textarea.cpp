@@ -1,67 +1,1196 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Placeholder: holds the bytes and paints nothing; replaced by the real text area.
 #include "textarea.h"
 
+#include "textloader.h"
+
 #include "platform/atomicwrite.h"
+#include "platform/bytetext.h"
+#include "platform/errorbox.h"
 #include "platform/errors.h"
 
-#include <QFile>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
 
-struct TTextArea::TPrivate
-{
-    QByteArray text;
-    bool readOnly = false;
-    QColor fg = QColor(192, 192, 192);
-    QColor bg = Qt::black;
-};
+#include <algorithm>
+#include <climits>
+#include <cstring>
 
 namespace {
-QByteArray normalized(const QByteArray &in)
+
+// Files up to this size are read at once; bigger ones in pieces from the event loop, the
+// first piece at once so the first screen shows without waiting.
+constexpr qsizetype kWholeLoadSize = qsizetype(4) << 20;
+constexpr qsizetype kFirstPieceSize = qsizetype(256) << 10;
+constexpr qsizetype kPieceSize = qsizetype(256) << 10;
+// Time spent reading per turn of the event loop, so scrolling and painting stay smooth.
+constexpr qint64 kPieceTimeMs = 4;
+
+constexpr int kCaretWidth = 2;
+constexpr int kAutoScrollMs = 50;
+
+int toInt(qsizetype value)
 {
-    QByteArray out;
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        if (in[i] == '\r') {
-            out += "\r\n";
-            if (i + 1 < in.size() && in[i + 1] == '\n')
-                ++i;
-        } else if (in[i] == '\n') {
-            out += "\r\n";
-        } else {
-            out += in[i];
-        }
-    }
-    return out;
+    return int(std::clamp<qsizetype>(value, INT_MIN, INT_MAX));
 }
+
+enum class TCharClass { Space, Word, Other };
+
+TCharClass classOf(char byte)
+{
+    const uchar b = uchar(byte);
+    if (b == ' ' || b == '\t' || b == 0x00 || b == 0xFF)
+        return TCharClass::Space;
+    if (b == '_' || QChar(TByteText::toChar(b)).isLetterOrNumber())
+        return TCharClass::Word;
+    return TCharClass::Other;
+}
+
+// The byte drawn in a cell: tabs and NUL are blank cells.
+uchar cellByte(char byte)
+{
+    return byte == '\t' || byte == '\0' ? uchar(' ') : uchar(byte);
+}
+
+// The standard keys that move the caret; with their selecting twins.
+struct TMove
+{
+    QKeySequence::StandardKey move;
+    QKeySequence::StandardKey select;
+};
+constexpr TMove kMoves[] = {
+    {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar},
+    {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar},
+    {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord},
+    {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord},
+    {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine},
+    {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine},
+    {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage},
+    {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage},
+    {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine},
+    {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine},
+    {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument},
+    {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument},
+};
+
+constexpr QKeySequence::StandardKey kEditKeys[] = {
+    QKeySequence::Undo,
+    QKeySequence::Redo,
+    QKeySequence::Cut,
+    QKeySequence::Copy,
+    QKeySequence::Paste,
+    QKeySequence::SelectAll,
+    QKeySequence::Delete,
+    QKeySequence::DeleteStartOfWord,
+    QKeySequence::DeleteEndOfWord,
+};
+
+bool isRedoKey(const QKeyEvent *event)
+{
+    // Ctrl+Y is Redo here whatever the desktop's key scheme says.
+    return event->matches(QKeySequence::Redo)
+        || (event->key() == Qt::Key_Y
+            && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier);
+}
+
+// Text of a key press that is typing (not a control character, not a shortcut).
+bool isTyping(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    // With Ctrl, Alt or Meta it is a shortcut or a menu key (AltGr is not Alt here).
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    for (QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+bool isEnterKey(const QKeyEvent *event)
+{
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+bool isTabKey(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Tab
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+bool isBackspaceKey(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Backspace
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
 } // namespace
 
-TTextArea::TTextArea(QWidget *parent) : QAbstractScrollArea(parent), d(new TPrivate) { }
-TTextArea::~TTextArea() { delete d; }
+TTextArea::TTextArea(QWidget *parent)
+    : QAbstractScrollArea(parent), FTextColor(192, 192, 192), FBackgroundColor(Qt::black),
+      FFileSizeLimit(TTextLoader::kMaxFileSize)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled, true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    FLoadTimer.setInterval(0);
+    connect(&FLoadTimer, &QTimer::timeout, this, &TTextArea::loadNextPieces);
+    updateMetrics();
+    updateScrollBars();
+}
+
+TTextArea::~TTextArea() = default;
+
+// ---- Loading and the document as a whole
 
 void TTextArea::loadFromFile(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw TFileError(QStringLiteral("Cannot read \"%1\": %2.").arg(path, f.errorString()));
-    const QByteArray t = normalized(f.readAll());
-    if (t == d->text)
+    finishLoading();
+    auto loader = std::make_unique<TTextLoader>(path, FFileSizeLimit);
+    TTextBuffer loaded;
+    const bool small = loader->fileSize() > 0 && loader->fileSize() <= kWholeLoadSize;
+    // One byte more than the file has, so its end is seen in the same call.
+    loader->readPiece(loaded, small ? kWholeLoadSize + 1 : kFirstPieceSize);
+    if (loader->atEnd()) {
+        if (loaded.bytes() == FBuffer.bytes())
+            return;
+        replaceDocument(std::move(loaded));
+        FUndo.clear();
+        emit textChanged();
         return;
-    d->text = t;
-    emit textChanged();
+    }
+    // The rest comes from the event loop. The old text waits, since a failed load brings it
+    // back and a load of the same bytes changes nothing.
+    FOldCaret = FCaret;
+    FOldAnchor = FAnchor;
+    FOldScrollX = horizontalScrollBar()->value();
+    FOldScrollY = verticalScrollBar()->value();
+    FOldBuffer = std::move(FBuffer);
+    FLoader = std::move(loader);
+    FLoadSame = true;
+    FLoadCompared = 0;
+    replaceDocument(std::move(loaded));
+    compareLoaded();
+    FLoadTimer.start();
 }
-bool TTextArea::isLoading() const { return false; }
-void TTextArea::finishLoading() { }
-void TTextArea::saveToFile(const QString &path) { writeFileAtomically(path, d->text); }
-void TTextArea::clear() { d->text.clear(); }
-void TTextArea::setText(const QByteArray &bytes) { d->text = normalized(bytes); }
-QByteArray TTextArea::text() { return d->text; }
+
+bool TTextArea::isLoading() const
+{
+    return FLoader != nullptr;
+}
+
+void TTextArea::finishLoading()
+{
+    if (!FLoader)
+        return;
+    readMore(-1);
+}
+
+void TTextArea::loadNextPieces()
+{
+    if (!FLoader) {
+        FLoadTimer.stop();
+        return;
+    }
+    const qsizetype lastLoadedLine = FBuffer.lineCount() - 1;
+    readMore(kPieceTimeMs);
+    if (!FLoader)
+        return;
+    updateScrollBars();
+    // Repaint only when the lines in view were still coming in.
+    if (firstVisibleLine() + visibleLines() >= lastLoadedLine)
+        viewport()->update();
+}
+
+// Reads pieces for up to budgetMs (all of the file for a negative budget); completes or
+// fails the load at its end.
+void TTextArea::readMore(qint64 budgetMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        do {
+            FLoader->readPiece(FBuffer, budgetMs < 0 ? kPieceSize * 16 : kPieceSize);
+            compareLoaded();
+        } while (!FLoader->atEnd() && (budgetMs < 0 || clock.elapsed() < budgetMs));
+    } catch (const TKelvaneError &error) {
+        failLoad(error.message());
+        return;
+    } catch (const std::bad_alloc &) {
+        failLoad(QStringLiteral("Cannot read \"%1\": not enough memory.").arg(FLoader->path()));
+        return;
+    }
+    if (FLoader->atEnd())
+        completeLoad();
+}
+
+void TTextArea::compareLoaded()
+{
+    const qsizetype loaded = FBuffer.size();
+    if (FLoadSame) {
+        FLoadSame = loaded <= FOldBuffer.size()
+            && std::memcmp(FBuffer.data() + FLoadCompared, FOldBuffer.data() + FLoadCompared,
+                           std::size_t(loaded - FLoadCompared))
+                == 0;
+    }
+    FLoadCompared = loaded;
+}
+
+void TTextArea::completeLoad()
+{
+    FLoadTimer.stop();
+    FLoader.reset();
+    const bool same = FLoadSame && FBuffer.size() == FOldBuffer.size();
+    if (same) {
+        FBuffer = std::move(FOldBuffer);
+        FCaret = FOldCaret;
+        FAnchor = FOldAnchor;
+    } else {
+        FUndo.clear();
+    }
+    FOldBuffer = TTextBuffer();
+    updateScrollBars();
+    viewport()->update();
+    if (!same)
+        emit textChanged();
+    emit loadFinished();
+}
+
+void TTextArea::failLoad(const QString &message)
+{
+    FLoadTimer.stop();
+    FLoader.reset();
+    FBuffer = std::move(FOldBuffer);
+    FOldBuffer = TTextBuffer();
+    FCaret = FOldCaret;
+    FAnchor = FOldAnchor;
+    updateScrollBars();
+    horizontalScrollBar()->setValue(FOldScrollX);
+    verticalScrollBar()->setValue(FOldScrollY);
+    viewport()->update();
+    emit loadFailed(message);
+}
+
+void TTextArea::replaceDocument(TTextBuffer &&buffer)
+{
+    FBuffer = std::move(buffer);
+    resetView();
+}
+
+void TTextArea::saveToFile(const QString &path)
+{
+    finishLoading();
+    writeFileAtomically(path, FBuffer.bytes());
+}
+
+void TTextArea::clear()
+{
+    setText(QByteArray());
+}
+
+void TTextArea::setText(const QByteArray &bytes)
+{
+    finishLoading();
+    replaceDocument(TTextBuffer(bytes));
+    FUndo.clear();
+}
+
+QByteArray TTextArea::text()
+{
+    finishLoading();
+    return FBuffer.bytes();
+}
+
 void TTextArea::replaceSelection(const QByteArray &bytes)
 {
-    d->text += bytes;
+    finishLoading();
+    const TTextBuffer::TReplaced done
+        = FBuffer.replace(selectionStart(), selectionEnd() - selectionStart(), bytes);
+    FCaret = FAnchor = done.start + done.inserted.size();
+    FDesiredColumn = -1;
+    FUndo.clear(); // its steps would no longer fit the text
+    updateScrollBars();
+    ensureCaretVisible();
+    viewport()->update();
     emit textChanged();
 }
-bool TTextArea::isReadOnly() const { return d->readOnly; }
-void TTextArea::setReadOnly(bool readOnly) { d->readOnly = readOnly; }
-QColor TTextArea::textColor() const { return d->fg; }
-void TTextArea::setTextColor(const QColor &color) { d->fg = color; }
-QColor TTextArea::backgroundColor() const { return d->bg; }
-void TTextArea::setBackgroundColor(const QColor &color) { d->bg = color; }
+
+bool TTextArea::isReadOnly() const
+{
+    return FReadOnly;
+}
+
+void TTextArea::setReadOnly(bool readOnly)
+{
+    FReadOnly = readOnly;
+    setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
+}
+
+QColor TTextArea::textColor() const
+{
+    return FTextColor;
+}
+
+void TTextArea::setTextColor(const QColor &color)
+{
+    FTextColor = color;
+    viewport()->update();
+}
+
+QColor TTextArea::backgroundColor() const
+{
+    return FBackgroundColor;
+}
+
+void TTextArea::setBackgroundColor(const QColor &color)
+{
+    FBackgroundColor = color;
+    viewport()->update();
+}
+
+// ---- Caret and selection
+
+qsizetype TTextArea::selectionStart() const
+{
+    return std::min(FCaret, FAnchor);
+}
+
+qsizetype TTextArea::selectionEnd() const
+{
+    return std::max(FCaret, FAnchor);
+}
+
+QByteArray TTextArea::selectedBytes() const
+{
+    return FBuffer.bytes().mid(selectionStart(), selectionEnd() - selectionStart());
+}
+
+void TTextArea::setSelection(qsizetype anchor, qsizetype caret)
+{
+    const auto valid = [this](qsizetype pos) {
+        pos = std::clamp<qsizetype>(pos, 0, FBuffer.size());
+        return FBuffer.isInsideLineBreak(pos) ? pos + 1 : pos;
+    };
+    FAnchor = valid(anchor);
+    FCaret = valid(caret);
+    FDesiredColumn = -1;
+    FUndo.breakJoining();
+    ensureCaretVisible();
+    restartBlinking();
+    viewport()->update();
+}
+
+void TTextArea::moveCaret(qsizetype pos, bool select)
+{
+    FCaret = pos;
+    if (!select)
+        FAnchor = pos;
+    FDesiredColumn = -1;
+    FUndo.breakJoining();
+    ensureCaretVisible();
+    restartBlinking();
+    viewport()->update();
+}
+
+qsizetype TTextArea::previousUnit(qsizetype pos) const
+{
+    if (pos <= 0)
+        return 0;
+    const char *d = FBuffer.data();
+    return pos >= 2 && d[pos - 1] == '\n' && d[pos - 2] == '\r' ? pos - 2 : pos - 1;
+}
+
+qsizetype TTextArea::nextUnit(qsizetype pos) const
+{
+    if (pos >= FBuffer.size())
+        return FBuffer.size();
+    const char *d = FBuffer.data();
+    return d[pos] == '\r' && pos + 1 < FBuffer.size() && d[pos + 1] == '\n' ? pos + 2 : pos + 1;
+}
+
+qsizetype TTextArea::nextWord(qsizetype pos) const
+{
+    const qsizetype end = FBuffer.lineEnd(FBuffer.lineOf(pos));
+    if (pos >= end)
+        return nextUnit(pos);
+    const char *d = FBuffer.data();
+    const TCharClass first = classOf(d[pos]);
+    if (first != TCharClass::Space) {
+        while (pos < end && classOf(d[pos]) == first)
+            ++pos;
+    }
+    while (pos < end && classOf(d[pos]) == TCharClass::Space)
+        ++pos;
+    return pos;
+}
+
+qsizetype TTextArea::previousWord(qsizetype pos) const
+{
+    const qsizetype start = FBuffer.lineStart(FBuffer.lineOf(pos));
+    if (pos <= start)
+        return previousUnit(pos);
+    const char *d = FBuffer.data();
+    while (pos > start && classOf(d[pos - 1]) == TCharClass::Space)
+        --pos;
+    if (pos > start) {
+        const TCharClass kind = classOf(d[pos - 1]);
+        while (pos > start && classOf(d[pos - 1]) == kind)
+            --pos;
+    }
+    return pos;
+}
+
+void TTextArea::selectWordAt(qsizetype pos)
+{
+    const qsizetype line = FBuffer.lineOf(pos);
+    const qsizetype start = FBuffer.lineStart(line);
+    const qsizetype end = FBuffer.lineEnd(line);
+    const qsizetype probe = pos == end && pos > start ? pos - 1 : pos;
+    if (probe >= end) {
+        moveCaret(pos, false);
+        return;
+    }
+    const char *d = FBuffer.data();
+    const TCharClass kind = classOf(d[probe]);
+    qsizetype from = probe;
+    while (from > start && classOf(d[from - 1]) == kind)
+        --from;
+    qsizetype to = probe + 1;
+    while (to < end && classOf(d[to]) == kind)
+        ++to;
+    FAnchor = from;
+    moveCaret(to, true);
+}
+
+void TTextArea::moveVertically(qsizetype lines, bool select)
+{
+    const qsizetype line = FBuffer.lineOf(FCaret);
+    if (FDesiredColumn < 0)
+        FDesiredColumn = FBuffer.columnOf(FBuffer.lineStart(line), FCaret);
+    const qsizetype column = FDesiredColumn;
+    const qsizetype target = line + lines;
+    qsizetype pos;
+    if (target < 0)
+        pos = 0;
+    else if (target >= FBuffer.lineCount())
+        pos = FBuffer.size();
+    else
+        pos = FBuffer.positionAtColumn(target, column);
+    moveCaret(pos, select);
+    FDesiredColumn = column; // moveCaret forgets it
+}
+
+qsizetype TTextArea::positionAt(const QPoint &point) const
+{
+    const int y = point.y();
+    const qsizetype row = y >= 0 ? y / FLineHeight : (y - FLineHeight + 1) / FLineHeight;
+    const qsizetype line
+        = std::clamp<qsizetype>(firstVisibleLine() + row, 0, FBuffer.lineCount() - 1);
+    const qsizetype column
+        = firstVisibleColumn() + (std::max(point.x(), 0) + FCellWidth / 2) / FCellWidth;
+    return FBuffer.positionAtColumn(line, column);
+}
+
+// ---- Editing
+
+bool TTextArea::beginUserEdit()
+{
+    if (FReadOnly)
+        return false;
+    finishLoading();
+    return true;
+}
+
+void TTextArea::userReplace(qsizetype start, qsizetype end, const QByteArray &bytes,
+                            TUndoHistory::TKind kind)
+{
+    const TTextBuffer::TReplaced done = FBuffer.replace(start, end - start, bytes);
+    if (done.removed.isEmpty() && done.inserted.isEmpty())
+        return;
+    FUndo.record(done.start, done.removed, done.inserted, kind);
+    FCaret = FAnchor = done.start + done.inserted.size();
+    FDesiredColumn = -1;
+    updateScrollBars();
+    ensureCaretVisible();
+    restartBlinking();
+    viewport()->update();
+    emit textChanged();
+}
+
+void TTextArea::typeText(const QString &text)
+{
+    if (!beginUserEdit())
+        return;
+    QByteArray bytes;
+    bool lost = false;
+    for (char32_t c : QStringView(text).toUcs4()) {
+        const int byte = TByteText::toByte(c);
+        if (byte < 0)
+            lost = true;
+        else
+            bytes.append(char(byte));
+    }
+    if (lost)
+        QApplication::beep();
+    if (!bytes.isEmpty())
+        userReplace(selectionStart(), selectionEnd(), bytes, TUndoHistory::TKind::Typing);
+}
+
+void TTextArea::deleteBackward(bool word)
+{
+    if (!beginUserEdit())
+        return;
+    if (hasSelection()) {
+        userReplace(selectionStart(), selectionEnd(), QByteArray(), TUndoHistory::TKind::Other);
+        return;
+    }
+    const qsizetype from = word ? previousWord(FCaret) : previousUnit(FCaret);
+    userReplace(from, FCaret, QByteArray(), TUndoHistory::TKind::Backspace);
+}
+
+void TTextArea::deleteForward(bool word)
+{
+    if (!beginUserEdit())
+        return;
+    if (hasSelection()) {
+        userReplace(selectionStart(), selectionEnd(), QByteArray(), TUndoHistory::TKind::Other);
+        return;
+    }
+    const qsizetype to = word ? nextWord(FCaret) : nextUnit(FCaret);
+    userReplace(FCaret, to, QByteArray(), TUndoHistory::TKind::Delete);
+}
+
+void TTextArea::applyStep(qsizetype position, qsizetype length, const QByteArray &bytes)
+{
+    const TTextBuffer::TReplaced done = FBuffer.replace(position, length, bytes);
+    FCaret = FAnchor = done.start + done.inserted.size();
+    FDesiredColumn = -1;
+    updateScrollBars();
+    ensureCaretVisible();
+    restartBlinking();
+    viewport()->update();
+    emit textChanged();
+}
+
+bool TTextArea::isUndoAvailable() const
+{
+    return FUndo.canUndo();
+}
+
+bool TTextArea::isRedoAvailable() const
+{
+    return FUndo.canRedo();
+}
+
+void TTextArea::undo()
+{
+    if (!beginUserEdit() || !FUndo.canUndo())
+        return;
+    const TUndoHistory::TStep step = FUndo.undo();
+    applyStep(step.position, step.inserted.size(), step.removed);
+}
+
+void TTextArea::redo()
+{
+    if (!beginUserEdit() || !FUndo.canRedo())
+        return;
+    const TUndoHistory::TStep step = FUndo.redo();
+    applyStep(step.position, step.removed.size(), step.inserted);
+}
+
+void TTextArea::cut()
+{
+    if (FReadOnly || !hasSelection())
+        return;
+    copy();
+    deleteSelection();
+}
+
+void TTextArea::copy()
+{
+    finishLoading();
+    if (!hasSelection())
+        return;
+    QGuiApplication::clipboard()->setText(TByteText::toUnicode(selectedBytes()));
+}
+
+void TTextArea::paste()
+{
+    if (!beginUserEdit())
+        return;
+    qsizetype skipped = 0;
+    const QByteArray bytes = TByteText::fromUnicode(QGuiApplication::clipboard()->text(), &skipped);
+    if (skipped > 0)
+        QApplication::beep();
+    if (!bytes.isEmpty())
+        userReplace(selectionStart(), selectionEnd(), bytes, TUndoHistory::TKind::Other);
+}
+
+void TTextArea::deleteSelection()
+{
+    if (!beginUserEdit() || !hasSelection())
+        return;
+    userReplace(selectionStart(), selectionEnd(), QByteArray(), TUndoHistory::TKind::Other);
+}
+
+void TTextArea::selectAll()
+{
+    finishLoading();
+    FAnchor = 0;
+    FCaret = FBuffer.size();
+    FDesiredColumn = -1;
+    FUndo.breakJoining();
+    viewport()->update();
+}
+
+QMenu *TTextArea::createStandardContextMenu()
+{
+    auto *menu = new QMenu(this);
+    const auto add = [this, menu](const QString &text, const char *name,
+                                  QKeySequence::StandardKey key, bool enabled,
+                                  void (TTextArea::*command)()) {
+        QString caption = text;
+        if (key != QKeySequence::UnknownKey)
+            caption += QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
+        QAction *action = menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this,
+                [this, command] { guarded(this, [this, command] { (this->*command)(); }); });
+    };
+    const bool editable = !FReadOnly;
+    const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
+    add(QStringLiteral("&Undo"), "undo", QKeySequence::Undo, editable && FUndo.canUndo(),
+        &TTextArea::undo);
+    menu->addSeparator();
+    add(QStringLiteral("Cu&t"), "cut", QKeySequence::Cut, editable && hasSelection(),
+        &TTextArea::cut);
+    add(QStringLiteral("&Copy"), "copy", QKeySequence::Copy, hasSelection(), &TTextArea::copy);
+    add(QStringLiteral("&Paste"), "paste", QKeySequence::Paste,
+        editable && clipboard && clipboard->hasText(), &TTextArea::paste);
+    add(QStringLiteral("&Delete"), "delete", QKeySequence::UnknownKey, editable && hasSelection(),
+        &TTextArea::deleteSelection);
+    menu->addSeparator();
+    add(QStringLiteral("Select &All"), "selectAll", QKeySequence::SelectAll,
+        FBuffer.size() > 0 || isLoading(), &TTextArea::selectAll);
+    return menu;
+}
+
+// ---- Keys
+
+bool TTextArea::isEditingKey(QKeyEvent *event) const
+{
+    for (const TMove &move : kMoves) {
+        if (event->matches(move.move) || event->matches(move.select))
+            return true;
+    }
+    for (QKeySequence::StandardKey key : kEditKeys) {
+        if (event->matches(key))
+            return true;
+    }
+    return isRedoKey(event) || isEnterKey(event) || isTabKey(event) || isBackspaceKey(event)
+        || isTyping(event);
+}
+
+bool TTextArea::handleKey(QKeyEvent *event)
+{
+    // Cut before Delete: Shift+Delete is both.
+    if (event->matches(QKeySequence::Cut))
+        cut();
+    else if (event->matches(QKeySequence::Copy))
+        copy();
+    else if (event->matches(QKeySequence::Paste))
+        paste();
+    else if (event->matches(QKeySequence::Undo))
+        undo();
+    else if (isRedoKey(event))
+        redo();
+    else if (event->matches(QKeySequence::SelectAll))
+        selectAll();
+    else if (event->matches(QKeySequence::DeleteStartOfWord))
+        deleteBackward(true);
+    else if (event->matches(QKeySequence::DeleteEndOfWord))
+        deleteForward(true);
+    else if (event->matches(QKeySequence::Delete))
+        deleteForward(false);
+    else if (isBackspaceKey(event))
+        deleteBackward(false);
+    else if (isEnterKey(event)) {
+        if (beginUserEdit())
+            userReplace(selectionStart(), selectionEnd(), QByteArrayLiteral("\r\n"),
+                        TUndoHistory::TKind::Typing);
+    } else if (isTabKey(event)) {
+        typeText(QStringLiteral("\t"));
+    } else {
+        for (const TMove &move : kMoves) {
+            const bool select = event->matches(move.select);
+            if (!select && !event->matches(move.move))
+                continue;
+            const qsizetype line = FBuffer.lineOf(FCaret);
+            // Without Shift, Left and Right first collapse a selection to its side.
+            switch (move.move) {
+            case QKeySequence::MoveToNextChar:
+                moveCaret(hasSelection() && !select ? selectionEnd() : nextUnit(FCaret), select);
+                break;
+            case QKeySequence::MoveToPreviousChar:
+                moveCaret(hasSelection() && !select ? selectionStart() : previousUnit(FCaret),
+                          select);
+                break;
+            case QKeySequence::MoveToNextWord:
+                moveCaret(nextWord(FCaret), select);
+                break;
+            case QKeySequence::MoveToPreviousWord:
+                moveCaret(previousWord(FCaret), select);
+                break;
+            case QKeySequence::MoveToNextLine:
+                moveVertically(1, select);
+                break;
+            case QKeySequence::MoveToPreviousLine:
+                moveVertically(-1, select);
+                break;
+            case QKeySequence::MoveToNextPage:
+                verticalScrollBar()->setValue(verticalScrollBar()->value() + visibleLines());
+                moveVertically(visibleLines(), select);
+                break;
+            case QKeySequence::MoveToPreviousPage:
+                verticalScrollBar()->setValue(verticalScrollBar()->value() - visibleLines());
+                moveVertically(-visibleLines(), select);
+                break;
+            case QKeySequence::MoveToStartOfLine:
+                moveCaret(FBuffer.lineStart(line), select);
+                break;
+            case QKeySequence::MoveToEndOfLine:
+                moveCaret(FBuffer.lineEnd(line), select);
+                break;
+            case QKeySequence::MoveToStartOfDocument:
+                moveCaret(0, select);
+                break;
+            case QKeySequence::MoveToEndOfDocument:
+                finishLoading();
+                moveCaret(FBuffer.size(), select);
+                break;
+            default:
+                break;
+            }
+            return true;
+        }
+        if (!isTyping(event))
+            return false;
+        typeText(event->text());
+    }
+    return true;
+}
+
+bool TTextArea::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The editing keys belong to the text; the window's own shortcuts (Ctrl+N, Ctrl+O,
+        // Ctrl+S, ...) are left to the window.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (isEditingKey(key)) {
+            key->accept();
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        // Tab inserts a tab instead of moving the focus.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (isTabKey(key)) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void TTextArea::keyPressEvent(QKeyEvent *event)
+{
+    bool handled = false;
+    guarded(this, [&] { handled = handleKey(event); });
+    if (handled)
+        event->accept();
+    else
+        QAbstractScrollArea::keyPressEvent(event);
+}
+
+void TTextArea::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!event->commitString().isEmpty())
+        guarded(this, [&] { typeText(event->commitString()); });
+    event->accept();
+}
+
+QVariant TTextArea::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    switch (query) {
+    case Qt::ImEnabled:
+        return !FReadOnly;
+    case Qt::ImHints:
+        return int(Qt::ImhMultiLine);
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorRectangle: {
+        const qsizetype line = FBuffer.lineOf(FCaret);
+        const qsizetype column = FBuffer.columnOf(FBuffer.lineStart(line), FCaret);
+        const QRect caret(toInt((column - firstVisibleColumn()) * FCellWidth),
+                          toInt((line - firstVisibleLine()) * FLineHeight), kCaretWidth,
+                          FLineHeight);
+        return caret.translated(viewport()->geometry().topLeft());
+    }
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+// ---- Mouse
+
+void TTextArea::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    FMouseSelecting = true;
+    FMousePoint = event->position().toPoint();
+    moveCaret(positionAt(FMousePoint), event->modifiers().testFlag(Qt::ShiftModifier));
+}
+
+void TTextArea::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!FMouseSelecting || !(event->buttons() & Qt::LeftButton))
+        return;
+    FMousePoint = event->position().toPoint();
+    moveCaret(positionAt(FMousePoint), true);
+    // Outside the text the view goes on scrolling while the button is held.
+    if (viewport()->rect().contains(FMousePoint))
+        FAutoScrollTimer.stop();
+    else if (!FAutoScrollTimer.isActive())
+        FAutoScrollTimer.start(kAutoScrollMs, this);
+}
+
+void TTextArea::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        FMouseSelecting = false;
+        FAutoScrollTimer.stop();
+    }
+}
+
+void TTextArea::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    selectWordAt(positionAt(event->position().toPoint()));
+}
+
+void TTextArea::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+// ---- Focus, blinking, scrolling
+
+void TTextArea::focusInEvent(QFocusEvent *event)
+{
+    restartBlinking();
+    viewport()->update();
+    QAbstractScrollArea::focusInEvent(event);
+}
+
+void TTextArea::focusOutEvent(QFocusEvent *event)
+{
+    FBlinkTimer.stop();
+    viewport()->update();
+    QAbstractScrollArea::focusOutEvent(event);
+}
+
+void TTextArea::restartBlinking()
+{
+    FCaretShown = true;
+    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    if (hasFocus() && flashTime > 0)
+        FBlinkTimer.start(flashTime / 2, this);
+    else
+        FBlinkTimer.stop();
+}
+
+void TTextArea::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == FBlinkTimer.timerId()) {
+        FCaretShown = !FCaretShown;
+        viewport()->update();
+    } else if (event->timerId() == FAutoScrollTimer.timerId()) {
+        if (FMouseSelecting)
+            moveCaret(positionAt(FMousePoint), true);
+        else
+            FAutoScrollTimer.stop();
+    } else {
+        QAbstractScrollArea::timerEvent(event);
+    }
+}
+
+void TTextArea::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange) {
+        updateMetrics();
+        updateScrollBars();
+        viewport()->update();
+    }
+    QAbstractScrollArea::changeEvent(event);
+}
+
+void TTextArea::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void TTextArea::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+int TTextArea::visibleLines() const
+{
+    return std::max(1, viewport()->height() / FLineHeight);
+}
+
+int TTextArea::visibleColumns() const
+{
+    return std::max(1, viewport()->width() / FCellWidth);
+}
+
+qsizetype TTextArea::firstVisibleLine() const
+{
+    return verticalScrollBar()->value();
+}
+
+qsizetype TTextArea::firstVisibleColumn() const
+{
+    return horizontalScrollBar()->value();
+}
+
+void TTextArea::updateMetrics()
+{
+    FPaintFont = font();
+    FPaintFont.setKerning(false);
+    FPaintFont.setStyleStrategy(
+        QFont::StyleStrategy(FPaintFont.styleStrategy() | QFont::PreferNoShaping));
+    const QFontMetrics metrics(FPaintFont);
+    FCellWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
+    FLineHeight = std::max(1, metrics.height());
+    FAscent = metrics.ascent();
+    // A line is drawn in one call when all its glyphs are exactly one cell wide; other glyphs
+    // (from a fallback font, or a font of fractional widths) are drawn one by one in their
+    // cells, so the columns stay in line whatever the font.
+    const QFontMetricsF exact(FPaintFont);
+    for (int byte = 0; byte < 256; ++byte) {
+        FGlyphText[byte] = QString(QChar(TByteText::toChar(cellByte(char(byte)))));
+        FExactGlyph[byte] = exact.horizontalAdvance(FGlyphText[byte]) == qreal(FCellWidth);
+    }
+}
+
+void TTextArea::updateScrollBars()
+{
+    const int lines = visibleLines();
+    verticalScrollBar()->setRange(0, toInt(FBuffer.lineCount() - lines));
+    verticalScrollBar()->setPageStep(lines);
+    verticalScrollBar()->setSingleStep(1);
+    const int columns = visibleColumns();
+    // One cell more than the widest line, for the caret behind its end.
+    horizontalScrollBar()->setRange(0, toInt(FBuffer.widestLine() + 1 - columns));
+    horizontalScrollBar()->setPageStep(columns);
+    horizontalScrollBar()->setSingleStep(1);
+}
+
+void TTextArea::ensureCaretVisible()
+{
+    const qsizetype line = FBuffer.lineOf(FCaret);
+    const qsizetype column = FBuffer.columnOf(FBuffer.lineStart(line), FCaret);
+    QScrollBar *vertical = verticalScrollBar();
+    if (line < vertical->value())
+        vertical->setValue(toInt(line));
+    else if (line >= vertical->value() + visibleLines())
+        vertical->setValue(toInt(line - visibleLines() + 1));
+    QScrollBar *horizontal = horizontalScrollBar();
+    if (column < horizontal->value())
+        horizontal->setValue(toInt(column));
+    else if (column >= horizontal->value() + visibleColumns())
+        horizontal->setValue(toInt(column - visibleColumns() + 1));
+}
+
+void TTextArea::resetView()
+{
+    FCaret = FAnchor = 0;
+    FDesiredColumn = -1;
+    updateScrollBars();
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+}
+
+// ---- Painting
+
+void TTextArea::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    painter.fillRect(area, FBackgroundColor);
+    painter.setFont(FPaintFont);
+
+    const qsizetype top = firstVisibleLine();
+    const qsizetype first = top + area.top() / FLineHeight;
+    const qsizetype last = std::min(FBuffer.lineCount() - 1, top + area.bottom() / FLineHeight);
+    const char *const data = FBuffer.data();
+    const qsizetype size = FBuffer.size();
+    qsizetype start = first <= last ? FBuffer.lineStart(first) : size;
+    for (qsizetype line = first; line <= last; ++line) {
+        const char *const lf
+            = static_cast<const char *>(std::memchr(data + start, '\n', std::size_t(size - start)));
+        const qsizetype next = lf ? lf - data + 1 : size;
+        const qsizetype end = lf ? next - 2 : size; // the line's CR, or the end of the text
+        paintLine(painter, toInt((line - top) * FLineHeight), start, std::max(start, end),
+                  lf != nullptr, selectionStart(), selectionEnd());
+        if (!lf)
+            break;
+        start = next;
+    }
+
+    if (hasFocus() && FCaretShown) {
+        const qsizetype line = FBuffer.lineOf(FCaret);
+        const qsizetype column = FBuffer.columnOf(FBuffer.lineStart(line), FCaret);
+        const QRect caret(toInt((column - firstVisibleColumn()) * FCellWidth),
+                          toInt((line - top) * FLineHeight), kCaretWidth, FLineHeight);
+        if (caret.intersects(area)) {
+            // Inverting keeps the caret visible on blocks as well as on the background.
+            painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            painter.fillRect(caret, Qt::white);
+        }
+    }
+}
+
+// Paints the cells of one line in view: [start, end) is its text, hasBreak whether a line
+// break follows (shown as one selected cell when the selection takes it).
+void TTextArea::paintLine(QPainter &painter, int y, qsizetype start, qsizetype end, bool hasBreak,
+                          qsizetype selStart, qsizetype selEnd)
+{
+    const char *const data = FBuffer.data();
+    const qsizetype left = firstVisibleColumn();
+    const qsizetype right = left + visibleColumns() + 1;
+
+    // Find the first byte in view; without tabs before it, its column is its offset.
+    qsizetype pos;
+    qsizetype column;
+    if (!std::memchr(data + start, '\t', std::size_t(std::min(end - start, left)))) {
+        pos = std::min(end, start + left);
+        column = pos - start;
+    } else {
+        pos = start;
+        column = 0;
+        while (pos < end) {
+            const qsizetype next = data[pos] == '\t'
+                ? (column / TTextBuffer::kTabWidth + 1) * TTextBuffer::kTabWidth
+                : column + 1;
+            if (next > left)
+                break;
+            column = next;
+            ++pos;
+        }
+    }
+
+    // The cells from `left` on, and which of them are selected.
+    uchar cells[1024];
+    qsizetype count = 0;
+    qsizetype selectedFrom = -1;
+    qsizetype selectedTo = -1;
+    const qsizetype capacity = qsizetype(sizeof(cells));
+    qsizetype at = column; // column of the byte at pos
+    for (; pos < end && at < right && count < capacity; ++pos) {
+        const qsizetype next = data[pos] == '\t'
+            ? (at / TTextBuffer::kTabWidth + 1) * TTextBuffer::kTabWidth
+            : at + 1;
+        const bool selected = pos >= selStart && pos < selEnd;
+        for (qsizetype c = std::max(at, left); c < next && count < capacity; ++c) {
+            if (selected) {
+                if (selectedFrom < 0)
+                    selectedFrom = count;
+                selectedTo = count + 1;
+            }
+            cells[count++] = cellByte(data[pos]);
+        }
+        at = next;
+    }
+    if (hasBreak && pos == end && end >= selStart && end < selEnd && at >= left
+        && count < capacity) {
+        if (selectedFrom < 0)
+            selectedFrom = count;
+        selectedTo = count + 1;
+        cells[count++] = ' ';
+    }
+    painter.setPen(FTextColor);
+    if (selectedFrom < 0) {
+        drawCells(painter, 0, y, cells, count);
+        return;
+    }
+    // Selected cells are drawn inverted.
+    const int selectedX = int(selectedFrom) * FCellWidth;
+    drawCells(painter, 0, y, cells, selectedFrom);
+    painter.fillRect(QRect(selectedX, y, int(selectedTo - selectedFrom) * FCellWidth, FLineHeight),
+                     FTextColor);
+    painter.setPen(FBackgroundColor);
+    drawCells(painter, selectedX, y, cells + selectedFrom, selectedTo - selectedFrom);
+    painter.setPen(FTextColor);
+    drawCells(painter, int(selectedTo) * FCellWidth, y, cells + selectedTo, count - selectedTo);
+}
+
+// Draws count cells from x on: runs of glyphs that are exactly one cell wide in one call,
+// every other glyph alone in its cell. Blank cells are not drawn.
+void TTextArea::drawCells(QPainter &painter, int x, int y, const uchar *cells, qsizetype count)
+{
+    const int baseline = y + FAscent;
+    QString run;
+    qsizetype runStart = 0;
+    const auto flush = [&](qsizetype upTo) {
+        if (!run.isEmpty())
+            painter.drawText(QPoint(x + int(runStart) * FCellWidth, baseline), run);
+        run.clear();
+        runStart = upTo;
+    };
+    for (qsizetype i = 0; i < count; ++i) {
+        const uchar byte = cells[i];
+        if (byte == ' ') {
+            if (run.isEmpty() || !FExactGlyph[byte])
+                flush(i + 1);
+            else
+                run += QLatin1Char(' ');
+            continue;
+        }
+        if (FExactGlyph[byte]) {
+            if (run.isEmpty())
+                runStart = i;
+            run += FGlyphText[byte];
+        } else {
+            flush(i + 1);
+            painter.drawText(QPoint(x + int(i) * FCellWidth, baseline), FGlyphText[byte]);
+        }
+    }
+    flush(count);
+}

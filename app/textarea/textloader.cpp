@@ -26,7 +26,7 @@ TFileError readError(const QString &path, int error)
 
 } // namespace
 
-TTextLoader::TTextLoader(const QString &path) : FPath(path)
+TTextLoader::TTextLoader(const QString &path, qsizetype maxSize) : FPath(path), FMaxSize(maxSize)
 {
     const QByteArray name = QFile::encodeName(path);
     // Not blocking on open, so a pipe without a writer cannot hang the window.
@@ -46,9 +46,9 @@ TTextLoader::TTextLoader(const QString &path) : FPath(path)
         throw readError(path, EISDIR);
     }
     if (S_ISREG(info.st_mode)) {
-        if (info.st_size > kMaxFileSize) {
+        if (info.st_size > FMaxSize) {
             close();
-            throw TFileError(tooLargeMessage(path));
+            throw TFileError(tooLargeMessage(path, FMaxSize));
         }
         FFileSize = qsizetype(info.st_size);
     }
@@ -60,12 +60,12 @@ TTextLoader::~TTextLoader()
     close();
 }
 
-QString TTextLoader::tooLargeMessage(const QString &path)
+QString TTextLoader::tooLargeMessage(const QString &path, qsizetype maxSize)
 {
     return QStringLiteral("Cannot read \"%1\": the file is larger than %2 MiB, the most the "
                           "text area can hold.")
         .arg(path)
-        .arg(kMaxFileSize >> 20);
+        .arg(maxSize >> 20);
 }
 
 void TTextLoader::close()
@@ -100,9 +100,9 @@ void TTextLoader::readPiece(TTextBuffer &buffer, qsizetype maxBytes)
             FPiece = QByteArray();
             return;
         }
-        if (FBytesRead + got > kMaxFileSize) {
+        if (FBytesRead + got > FMaxSize) {
             close();
-            throw TFileError(tooLargeMessage(FPath));
+            throw TFileError(tooLargeMessage(FPath, FMaxSize));
         }
         const qsizetype before = buffer.size();
         buffer.append(QByteArrayView(FPiece.constData(), got), FNormalizer);

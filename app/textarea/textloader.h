@@ -18,8 +18,8 @@ public:
     static constexpr qsizetype kMaxFileSize = qsizetype(512) << 20;
 
     // Opens the file for reading. Throws TFileError naming the file and the reason when it
-    // is missing, unreadable, a folder, or larger than kMaxFileSize.
-    explicit TTextLoader(const QString &path);
+    // is missing, unreadable, a folder, or larger than maxSize.
+    explicit TTextLoader(const QString &path, qsizetype maxSize = kMaxFileSize);
     ~TTextLoader();
     TTextLoader(const TTextLoader &) = delete;
     TTextLoader &operator=(const TTextLoader &) = delete;
@@ -33,18 +33,19 @@ public:
 
     // Reads up to maxBytes more of the file and appends them to the buffer, which must get
     // every piece of this file and nothing else; at the end of the file, closes it. Throws
-    // TFileError when a read fails or the file grows beyond kMaxFileSize.
+    // TFileError when a read fails or the file grows beyond the largest size.
     void readPiece(TTextBuffer &buffer, qsizetype maxBytes);
     void readAll(TTextBuffer &buffer);
 
-    // The message for a file larger than kMaxFileSize.
-    static QString tooLargeMessage(const QString &path);
+    // The message for a file larger than maxSize.
+    static QString tooLargeMessage(const QString &path, qsizetype maxSize);
 
 private:
     void close();
 
     QString FPath;
     int FFile = -1;
+    qsizetype FMaxSize;
     qsizetype FFileSize = 0;
     qsizetype FBytesRead = 0;
     bool FAtEnd = false;
