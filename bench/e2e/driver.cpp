@@ -134,7 +134,7 @@ public:
     void sample(std::int64_t time, std::int64_t busy)
     {
         if (busy >= 0)
-            FSamples.push_back({ time, busy });
+            FSamples.push_back({time, busy});
     }
     // True once the last kIdleSpan was idle; *since is when the last burst of work ended.
     bool idle(std::int64_t *since) const
@@ -143,8 +143,8 @@ public:
             return false;
         const std::int64_t now = FSamples.back().time;
         auto first = std::lower_bound(
-                FSamples.begin(), FSamples.end(), now - kIdleSpan,
-                [](const TSample &sample, std::int64_t time) { return sample.time < time; });
+            FSamples.begin(), FSamples.end(), now - kIdleSpan,
+            [](const TSample &sample, std::int64_t time) { return sample.time < time; });
         const double span = double(now - first->time);
         if (double(FSamples.back().busy - first->busy) >= kIdleShare * span)
             return false;
@@ -232,7 +232,7 @@ TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::
         readFile(file, original);
     }
 
-    std::vector<std::string> arguments { program.path };
+    std::vector<std::string> arguments {program.path};
     if (program.opensFiles && !file.empty()) {
         if (program.dashDash)
             arguments.push_back("--");
@@ -243,13 +243,13 @@ TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::
     TChild child;
     std::string message;
     const std::int64_t start = nowNs();
-    if (!child.start(arguments, { "XDG_RUNTIME_DIR=" + runtime.string() },
+    if (!child.start(arguments, {"XDG_RUNTIME_DIR=" + runtime.string()},
                      (work / ("log-" + tag + ".txt")).string(), message)) {
         result.error = message;
         return result;
     }
     const xcb_window_t window
-            = FX.waitForWindow(child.pid(), start + program.bound, [&] { return child.running(); });
+        = FX.waitForWindow(child.pid(), start + program.bound, [&] { return child.running(); });
     if (!window) {
         result.error = child.running() ? "no window in time" : "ended without a window";
         child.kill();
@@ -261,7 +261,7 @@ TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::
 
     // Until loaded: keep every picture that differs from the one before, and watch the main
     // thread's work.
-    std::vector<TFrame> frames { FX.grab() };
+    std::vector<TFrame> frames {FX.grab()};
     TIdleWatch idle;
     bool drawn = false;
     std::int64_t loadedAt = 0;
@@ -310,13 +310,13 @@ TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::
         settle(150 * kMs);
         const std::int64_t keysFrom = nowNs();
         for (int i = 0; i < 10 && result.keysAnswered; ++i) {
-            const double latency = pressUntilChanged(child, { kPageDown });
+            const double latency = pressUntilChanged(child, {kPageDown});
             result.keysAnswered = latency >= 0;
             result.pageDownWorst = std::max(result.pageDownWorst, latency);
             settle(100 * kMs);
         }
         if (result.keysAnswered) {
-            result.ctrlEnd = pressUntilChanged(child, { kControl, kEnd });
+            result.ctrlEnd = pressUntilChanged(child, {kControl, kEnd});
             result.keysAnswered = result.ctrlEnd >= 0;
             settle(100 * kMs);
         }
@@ -329,16 +329,18 @@ TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::
         if (testCase.save) {
             if (!result.keysAnswered) {
                 // The caret must be at the end; do it here when the keys above were ignored.
-                FX.keys({ kControl, kEnd });
+                FX.keys({kControl, kEnd});
                 settle(300 * kMs);
             }
-            FX.keys({ kLetterX });
+            FX.keys({kLetterX});
             settle(300 * kMs);
-            struct stat before {};
+            struct stat before
+            {
+            };
             stat(file.c_str(), &before);
             const std::string expected = original + "x";
             const std::int64_t sent = nowNs();
-            FX.keys({ kControl, kLetterS });
+            FX.keys({kControl, kLetterS});
             const std::int64_t deadline = sent + program.bound;
             // A program that neither works nor writes for a while will not save.
             TIdleWatch saving;
@@ -353,7 +355,9 @@ TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::
                 if (nowNs() - lastWrite > 3000 * kMs && saving.idle(&since)
                     && nowNs() - since > 3000 * kMs)
                     break;
-                struct stat now {};
+                struct stat now
+                {
+                };
                 if (stat(file.c_str(), &now) == 0
                     && (now.st_ino != before.st_ino || now.st_mtim.tv_sec != before.st_mtim.tv_sec
                         || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec)
@@ -434,10 +438,10 @@ int TBench::run()
 
     const std::string peer = findInPath(FOptions.peer);
     FPrograms = {
-        { 'a', "(a) empty Qt window", FOptions.empty, false, false, 120'000 * kMs },
-        { 'b', "(b) plain QPlainTextEdit", FOptions.plain, true, false, 120'000 * kMs },
-        { 'c', "(c) this program", FOptions.kelvane, true, true, 120'000 * kMs },
-        { 'd', "(d) " + FOptions.peer, peer, true, false, 60'000 * kMs },
+        {'a', "(a) empty Qt window", FOptions.empty, false, false, 120'000 * kMs},
+        {'b', "(b) plain QPlainTextEdit", FOptions.plain, true, false, 120'000 * kMs},
+        {'c', "(c) this program", FOptions.kelvane, true, true, 120'000 * kMs},
+        {'d', "(d) " + FOptions.peer, peer, true, false, 60'000 * kMs},
     };
 
     const struct
@@ -447,19 +451,19 @@ int TBench::run()
         const char *name;
         bool big, keys, save;
     } cases[] = {
-        { "none", "no file", "", false, false, false },
-        { "13k", "13 KB", "art-13k.nfo", false, false, false },
-        { "27k", "27 KB", "art-27k.nfo", false, false, false },
-        { "1m", "1 MiB", "gen-1m.nfo", true, false, false },
-        { "10m", "10 MiB", "gen-10m.nfo", true, true, false },
-        { "64m", "64 MiB", "gen-64m.nfo", true, true, true },
+        {"none", "no file", "", false, false, false},
+        {"13k", "13 KB", "art-13k.nfo", false, false, false},
+        {"27k", "27 KB", "art-27k.nfo", false, false, false},
+        {"1m", "1 MiB", "gen-1m.nfo", true, false, false},
+        {"10m", "10 MiB", "gen-10m.nfo", true, true, false},
+        {"64m", "64 MiB", "gen-64m.nfo", true, true, true},
     };
     const std::string wanted = "," + FOptions.cases + ",";
     for (const auto &c : cases) {
         // The start without a file is the floor of every ratio: always measured.
         if (*c.name && wanted.find(std::string(",") + c.id + ",") == std::string::npos)
             continue;
-        TCase testCase { c.label, "", 0, c.big, c.keys, c.save };
+        TCase testCase {c.label, "", 0, c.big, c.keys, c.save};
         if (*c.name) {
             testCase.file = (fs::path(FOptions.fixtures) / c.name).string();
             std::error_code sizeError;
@@ -490,7 +494,7 @@ int TBench::run()
                 if (!run.error.empty())
                     std::fprintf(stderr, "\n  %s, %s: %s\n", program.title.c_str(),
                                  FCases[c].label.c_str(), run.error.c_str());
-                FRuns[{ c, p }].push_back(run);
+                FRuns[{c, p}].push_back(run);
             }
         }
     }
@@ -515,7 +519,7 @@ void TBench::print(std::FILE *out)
     const std::size_t kA = 0, kB = 1, kC = 2;
     auto runsOf = [&](std::size_t c, std::size_t p) -> const std::vector<TRun> & {
         static const std::vector<TRun> none;
-        const auto found = FRuns.find({ c, p });
+        const auto found = FRuns.find({c, p});
         return found == FRuns.end() ? none : found->second;
     };
     auto stats = [&](std::size_t c, std::size_t p, double TRun::*field) {
@@ -571,20 +575,19 @@ void TBench::print(std::FILE *out)
         bool (*applies)(const TCase &);
     };
     static const TRow rows[] = {
-        { "first paint ms", &TRun::firstPaint, true, [](const TCase &) { return true; } },
-        { "whole file loaded ms", &TRun::loaded, true, [](const TCase &c) { return c.big; } },
-        { "longest stall loading ms", &TRun::stallLoading, false,
-          [](const TCase &c) { return c.big; } },
-        { "peak memory MB", &TRun::peakMB, true, [](const TCase &) { return true; } },
-        { "Page Down ms, worst of 10", &TRun::pageDownWorst, false,
-          [](const TCase &c) { return c.keys; } },
-        { "Ctrl+End ms", &TRun::ctrlEnd, false, [](const TCase &c) { return c.keys; } },
-        { "longest stall keys ms", &TRun::stallKeys, false, [](const TCase &c) { return c.keys; } },
-        { "save ms (Ctrl+S to disk)", &TRun::save, true, [](const TCase &c) { return c.save; } },
-        { "longest stall saving ms", &TRun::stallSave, false,
-          [](const TCase &c) { return c.save; } },
-        { "peak memory after save MB", &TRun::peakAfterSaveMB, false,
-          [](const TCase &c) { return c.save; } },
+        {"first paint ms", &TRun::firstPaint, true, [](const TCase &) { return true; }},
+        {"whole file loaded ms", &TRun::loaded, true, [](const TCase &c) { return c.big; }},
+        {"longest stall loading ms", &TRun::stallLoading, false,
+         [](const TCase &c) { return c.big; }},
+        {"peak memory MB", &TRun::peakMB, true, [](const TCase &) { return true; }},
+        {"Page Down ms, worst of 10", &TRun::pageDownWorst, false,
+         [](const TCase &c) { return c.keys; }},
+        {"Ctrl+End ms", &TRun::ctrlEnd, false, [](const TCase &c) { return c.keys; }},
+        {"longest stall keys ms", &TRun::stallKeys, false, [](const TCase &c) { return c.keys; }},
+        {"save ms (Ctrl+S to disk)", &TRun::save, true, [](const TCase &c) { return c.save; }},
+        {"longest stall saving ms", &TRun::stallSave, false, [](const TCase &c) { return c.save; }},
+        {"peak memory after save MB", &TRun::peakAfterSaveMB, false,
+         [](const TCase &c) { return c.save; }},
     };
     for (std::size_t c = 0; c < FCases.size(); ++c) {
         bool firstRow = true;
@@ -597,12 +600,11 @@ void TBench::print(std::FILE *out)
                 std::fprintf(out, " %-22s", cell(c, p, row.field).c_str());
             const double mc = median(c, kC, row.field);
             const bool timeAgainstFloor = row.field == &TRun::firstPaint;
-            std::fprintf(out, " %7s %7s\n",
-                         row.ratios && timeAgainstFloor ? ratio(mc, median(c, kA, row.field)).c_str()
-                                                        : "",
-                         row.ratios && !FCases[c].file.empty()
-                                 ? ratio(mc, median(c, kB, row.field)).c_str()
-                                 : "");
+            std::fprintf(
+                out, " %7s %7s\n",
+                row.ratios && timeAgainstFloor ? ratio(mc, median(c, kA, row.field)).c_str() : "",
+                row.ratios && !FCases[c].file.empty() ? ratio(mc, median(c, kB, row.field)).c_str()
+                                                      : "");
         }
         if (FCases[c].big) {
             std::fprintf(out, "%-8s %-24s", "", "peak B per file B over (a)");
@@ -632,9 +634,10 @@ void TBench::print(std::FILE *out)
             std::fprintf(out, "\n");
         }
     }
-    std::fprintf(out, "\"!\": the window's middle showed no text (a single colour) in some run.\n"
-                      "\"(n)\": only n runs gave a value (a key not answered within 1 s, a time "
-                      "bound reached).\n\n");
+    std::fprintf(out,
+                 "\"!\": the window's middle showed no text (a single colour) in some run.\n"
+                 "\"(n)\": only n runs gave a value (a key not answered within 1 s, a time "
+                 "bound reached).\n\n");
 
     // The targets, judged on medians. A case left out of this run is not judged.
     std::vector<std::string> lines;
@@ -668,9 +671,9 @@ void TBench::print(std::FILE *out)
     const std::size_t noFile = 0, small = caseIndex("13 KB"), medium = caseIndex("27 KB"),
                       ten = caseIndex("10 MiB"), big = caseIndex("64 MiB");
     const bool haveTen = ten < FCases.size(), haveBig = big < FCases.size();
-    judge("start-up to first paint, no file: (c)/(a)", ratioOf(noFile, kA, &TRun::firstPaint),
-          1.3, " x");
-    for (std::size_t c : { small, medium }) {
+    judge("start-up to first paint, no file: (c)/(a)", ratioOf(noFile, kA, &TRun::firstPaint), 1.3,
+          " x");
+    for (std::size_t c : {small, medium}) {
         if (c < FCases.size())
             judge("text art " + FCases[c].label + " to first paint: (c)/(b)",
                   ratioOf(c, kB, &TRun::firstPaint), 1.2, " x", blank(c));
@@ -683,20 +686,20 @@ void TBench::print(std::FILE *out)
               blank(big));
         judge("64 MiB whole file loaded: (c)/(b)", ratioOf(big, kB, &TRun::loaded), 1.3, " x");
     }
-    for (std::size_t c : { ten, big }) {
+    for (std::size_t c : {ten, big}) {
         if (c >= FCases.size())
             continue;
         const double stall
-                = std::max(median(c, kC, &TRun::stallLoading), median(c, kC, &TRun::stallKeys));
+            = std::max(median(c, kC, &TRun::stallLoading), median(c, kC, &TRun::stallKeys));
         judge(FCases[c].label + " longest stall loading, scrolling, Ctrl+End", stall, 20, " ms");
         const bool answered = stats(c, kC, &TRun::pageDownWorst).count > 0
-                && stats(c, kC, &TRun::ctrlEnd).count > 0;
+            && stats(c, kC, &TRun::ctrlEnd).count > 0;
         judge(FCases[c].label + " Ctrl+End and every Page Down painted",
               std::max(median(c, kC, &TRun::pageDownWorst), median(c, kC, &TRun::ctrlEnd)), 50,
               " ms", answered || runsOf(c, kC).empty() ? "" : "keys did not change the window");
     }
     judge("memory, no file: (c) peak", median(noFile, kC, &TRun::peakMB), 35, " MB");
-    for (std::size_t c : { ten, big }) {
+    for (std::size_t c : {ten, big}) {
         if (c >= FCases.size())
             continue;
         const double floor = median(noFile, kA, &TRun::peakMB);
@@ -765,7 +768,7 @@ bool parse(int argc, char **argv, TOptions &options)
             return false;
     }
     return !options.fixtures.empty() && !options.work.empty() && !options.empty.empty()
-            && !options.plain.empty() && !options.kelvane.empty();
+        && !options.plain.empty() && !options.kelvane.empty();
 }
 
 } // namespace
@@ -790,9 +793,9 @@ int main(int argc, char **argv)
     setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
     setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
-    for (const char *name : { "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER", "QT_SCALE_FACTOR",
-                              "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
-                              "QT_STYLE_OVERRIDE", "XDG_CURRENT_DESKTOP", "WAYLAND_DISPLAY" })
+    for (const char *name : {"DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER", "QT_SCALE_FACTOR",
+                             "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+                             "QT_STYLE_OVERRIDE", "XDG_CURRENT_DESKTOP", "WAYLAND_DISPLAY"})
         unsetenv(name);
     TBench bench(options);
     return bench.run();

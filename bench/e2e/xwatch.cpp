@@ -47,9 +47,9 @@ bool TFrame::save(const std::string &path) const
         return false;
     std::fprintf(file, "P6\n%d %d\n255\n", width, height);
     for (std::uint32_t pixel : pixels) {
-        const unsigned char rgb[3] = { static_cast<unsigned char>(pixel >> 16),
-                                       static_cast<unsigned char>(pixel >> 8),
-                                       static_cast<unsigned char>(pixel) };
+        const unsigned char rgb[3]
+            = {static_cast<unsigned char>(pixel >> 16), static_cast<unsigned char>(pixel >> 8),
+               static_cast<unsigned char>(pixel)};
         std::fwrite(rgb, 1, 3, file);
     }
     return std::fclose(file) == 0;
@@ -60,8 +60,8 @@ namespace {
 xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
 {
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name),
-            nullptr);
+        connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name),
+        nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
@@ -73,8 +73,8 @@ void waitReadable(xcb_connection_t *connection, std::int64_t deadline)
     const std::int64_t left = deadline - nowNs();
     if (left <= 0)
         return;
-    pollfd descriptor { xcb_get_file_descriptor(connection), POLLIN, 0 };
-    const timespec timeout { time_t(left / 1'000'000'000), long(left % 1'000'000'000) };
+    pollfd descriptor {xcb_get_file_descriptor(connection), POLLIN, 0};
+    const timespec timeout {time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
     ppoll(&descriptor, 1, &timeout, nullptr);
 }
 
@@ -117,8 +117,8 @@ bool TXWatch::open(std::string &error)
         return false;
     }
     FDamageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
-    std::free(xcb_damage_query_version_reply(
-            FConnection, xcb_damage_query_version(FConnection, 1, 1), nullptr));
+    std::free(xcb_damage_query_version_reply(FConnection,
+                                             xcb_damage_query_version(FConnection, 1, 1), nullptr));
 
     FWmProtocols = internAtom(FConnection, "WM_PROTOCOLS");
     FDeleteWindow = internAtom(FConnection, "WM_DELETE_WINDOW");
@@ -127,10 +127,10 @@ bool TXWatch::open(std::string &error)
     const xcb_setup_t *setup = xcb_get_setup(FConnection);
     FMinKeycode = setup->min_keycode;
     xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(
-            FConnection,
-            xcb_get_keyboard_mapping(FConnection, setup->min_keycode,
-                                     std::uint8_t(setup->max_keycode - setup->min_keycode + 1)),
-            nullptr);
+        FConnection,
+        xcb_get_keyboard_mapping(FConnection, setup->min_keycode,
+                                 std::uint8_t(setup->max_keycode - setup->min_keycode + 1)),
+        nullptr);
     if (!mapping) {
         error = "cannot read the keyboard mapping";
         return false;
@@ -173,12 +173,11 @@ xcb_window_t TXWatch::nextMappedWindow(pid_t pid, std::int64_t deadline)
             if (!mapped)
                 continue;
             xcb_get_property_reply_t *property = xcb_get_property_reply(
-                    FConnection,
-                    xcb_get_property(FConnection, 0, mapped, FWmPid, XCB_ATOM_CARDINAL, 0, 1),
-                    nullptr);
+                FConnection,
+                xcb_get_property(FConnection, 0, mapped, FWmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr);
             const bool ours = property && xcb_get_property_value_length(property) == 4
-                    && *static_cast<std::uint32_t *>(xcb_get_property_value(property))
-                            == std::uint32_t(pid);
+                && *static_cast<std::uint32_t *>(xcb_get_property_value(property))
+                    == std::uint32_t(pid);
             std::free(property);
             if (ours)
                 return mapped;
@@ -209,9 +208,9 @@ void TXWatch::unwatch()
 void TXWatch::updateGeometry()
 {
     xcb_get_geometry_reply_t *geometry
-            = xcb_get_geometry_reply(FConnection, xcb_get_geometry(FConnection, FWindow), nullptr);
+        = xcb_get_geometry_reply(FConnection, xcb_get_geometry(FConnection, FWindow), nullptr);
     xcb_translate_coordinates_reply_t *position = xcb_translate_coordinates_reply(
-            FConnection, xcb_translate_coordinates(FConnection, FWindow, FRoot, 0, 0), nullptr);
+        FConnection, xcb_translate_coordinates(FConnection, FWindow, FRoot, 0, 0), nullptr);
     if (geometry && position) {
         FX = position->dst_x;
         FY = position->dst_y;
@@ -273,10 +272,10 @@ TFrame TXWatch::grabArea(int x, int y, int width, int height)
     if (width <= 0 || height <= 0)
         return frame;
     xcb_get_image_reply_t *image = xcb_get_image_reply(
-            FConnection,
-            xcb_get_image(FConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, FRoot, std::int16_t(x),
-                          std::int16_t(y), std::uint16_t(width), std::uint16_t(height), ~0u),
-            nullptr);
+        FConnection,
+        xcb_get_image(FConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, FRoot, std::int16_t(x),
+                      std::int16_t(y), std::uint16_t(width), std::uint16_t(height), ~0u),
+        nullptr);
     if (!image)
         return frame;
     const int length = xcb_get_image_data_length(image);
@@ -402,7 +401,7 @@ std::string TPinger::slowPings(std::int64_t start, double limitMs)
         out += text;
     }
     return std::to_string(FPings.size()) + " pings, " + std::to_string(answered)
-            + " answered; stalls (sent+wait ms):" + out;
+        + " answered; stalls (sent+wait ms):" + out;
 }
 
 void TPinger::run()
@@ -424,7 +423,7 @@ void TPinger::run()
                 std::lock_guard lock(FMutex);
                 ping.data.data32[3] = FGeneration;
                 ping.data.data32[4] = std::uint32_t(FPings.size());
-                FPings.push_back({ nowNs(), 0 });
+                FPings.push_back({nowNs(), 0});
             }
             xcb_send_event(FConnection, 0, target, XCB_EVENT_MASK_NO_EVENT,
                            reinterpret_cast<const char *>(&ping));

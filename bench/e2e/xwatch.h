@@ -51,7 +51,7 @@ public:
     void drain();
     // Waits until the process maps a top-level window; 0 when the deadline passed or
     // stillRunning() said no.
-    template<typename F>
+    template <typename F>
     xcb_window_t waitForWindow(pid_t pid, std::int64_t deadline, F &&stillRunning)
     {
         while (nowNs() < deadline) {
@@ -127,8 +127,8 @@ private:
     xcb_window_t FRoot = 0;
     xcb_atom_t FWmProtocols = 0, FPing = 0;
     std::thread FThread;
-    std::atomic<bool> FQuit { false };
-    std::atomic<xcb_window_t> FTarget { 0 };
+    std::atomic<bool> FQuit {false};
+    std::atomic<xcb_window_t> FTarget {0};
     std::mutex FMutex;
     std::uint32_t FGeneration = 0;
     std::vector<TPing> FPings;

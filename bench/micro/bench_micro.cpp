@@ -4,14 +4,18 @@
 // carries from one (shared, noisy) machine to another.
 //   bench-micro [--summary FILE] [Google Benchmark options]
 // After the usual output it prints each benchmark as a multiple of memcpy's speed and checks
-// the byte table against its floor; --summary also writes that part to FILE.
+// line-break normalization on load against its floor; --summary also writes that part to
+// FILE.
 #include "bench/fixtures/artgen.h"
 #include "font/nfofont.h"
 #include "platform/atomicwrite.h"
 #include "platform/bytetext.h"
+#include "platform/errors.h"
 #include "settings/profile.h"
 
+#include "app/textarea/linebreaks.h"
 #include "app/textarea/textarea.h"
+#include "app/textarea/textbuffer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +23,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -34,9 +39,9 @@ struct TSize
     const char *label;
     std::size_t bytes;
 };
-constexpr TSize kSizes[] = { { "13KB", 13 * 1000 }, { "1MiB", 1 << 20 }, { "10MiB", 10 << 20 } };
+constexpr TSize kSizes[] = {{"13KB", 13 * 1000}, {"1MiB", 1 << 20}, {"10MiB", 10 << 20}};
 
-// The byte table must reach this fraction of memcpy's speed when loading.
+// Normalizing line breaks on load must reach this fraction of memcpy's speed.
 constexpr double kByteTableFloor = 0.2;
 
 QTemporaryDir *scratch = nullptr;
@@ -44,10 +49,10 @@ QTemporaryDir *scratch = nullptr;
 const QByteArray &art(std::size_t bytes, unsigned seed = 7)
 {
     static std::map<std::pair<std::size_t, unsigned>, QByteArray> cache;
-    QByteArray &entry = cache[{ bytes, seed }];
+    QByteArray &entry = cache[{bytes, seed}];
     if (entry.isEmpty()) {
         const std::string text = bytes < 100 * 1000 ? TBenchArt::releaseNote(bytes, seed)
-                                                     : TBenchArt::generatedArt(bytes, seed);
+                                                    : TBenchArt::generatedArt(bytes, seed);
         entry = QByteArray(text.data(), qsizetype(text.size()));
     }
     return entry;
@@ -76,13 +81,61 @@ void memcpyOf(benchmark::State &state, std::size_t bytes)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * source.size());
 }
 
-// Load today: the whole document through the byte table, CR LF pairs becoming line breaks.
-//
-// STREAMING NORMALIZER: the text area's own normalizer (lone CR and LF to CR LF, fed in
-// pieces) is being written in app/textarea/. When it is exposed, benchmark it here at the
-// same sizes, on art() and on TBenchArt::withLoneLineFeeds(), and make it the row that the
-// byte-table floor checks (it is what every load runs).
-void byteTableLoad(benchmark::State &state, std::size_t bytes)
+// The file's bytes as they arrive: CR LF art as most files are, or the same lines with lone
+// LF line ends (every line break grows by a byte).
+QByteArray loadInput(std::size_t bytes, bool loneLineFeeds)
+{
+    const QByteArray &crlf = art(bytes);
+    if (!loneLineFeeds)
+        return crlf;
+    const std::string lf = TBenchArt::withLoneLineFeeds(crlf.toStdString());
+    return QByteArray(lf.data(), qsizetype(lf.size()));
+}
+
+// The piece size the text area reads a file in.
+constexpr qsizetype kPiece = qsizetype(256) << 10;
+
+QByteArrayView pieceOf(const QByteArray &input, qsizetype at)
+{
+    return QByteArrayView(input.constData() + at, std::min(kPiece, input.size() - at));
+}
+
+// Load: line breaks normalized piece by piece into a buffer that is reused, as the loader
+// feeds them. This is the row the floor below is checked on.
+void normalizeOnLoad(benchmark::State &state, std::size_t bytes, bool loneLineFeeds)
+{
+    const QByteArray input = loadInput(bytes, loneLineFeeds);
+    QByteArray out;
+    out.reserve(input.size() * 2);
+    for (auto _ : state) {
+        out.resize(0);
+        TLineBreakNormalizer normalizer;
+        for (qsizetype at = 0; at < input.size(); at += kPiece)
+            normalizer.feed(pieceOf(input, at), out);
+        normalizer.finish(out);
+        benchmark::DoNotOptimize(out.constData());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * input.size());
+}
+
+// Load as the text buffer does it: normalized and indexed by lines, piece by piece.
+void bufferAppend(benchmark::State &state, std::size_t bytes)
+{
+    const QByteArray input = loadInput(bytes, false);
+    for (auto _ : state) {
+        TTextBuffer buffer;
+        buffer.reserve(input.size() + 64);
+        TLineBreakNormalizer normalizer;
+        for (qsizetype at = 0; at < input.size(); at += kPiece)
+            buffer.append(pieceOf(input, at), normalizer);
+        buffer.finishAppend(normalizer);
+        benchmark::DoNotOptimize(buffer.lineCount());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * input.size());
+}
+
+// Copy: the held bytes to Qt text for the clipboard (CR LF pairs become line breaks).
+void byteTableToUnicode(benchmark::State &state, std::size_t bytes)
 {
     const QByteArray &source = art(bytes);
     for (auto _ : state)
@@ -90,7 +143,7 @@ void byteTableLoad(benchmark::State &state, std::size_t bytes)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * source.size());
 }
 
-// Copy and paste: the held bytes to Qt text for the clipboard, and back.
+// Paste: Qt text from the clipboard to bytes.
 void byteTableFromUnicode(benchmark::State &state, std::size_t bytes)
 {
     const QByteArray &source = art(bytes);
@@ -112,15 +165,20 @@ void textAreaLoad(benchmark::State &state, std::size_t bytes, bool loneLineFeeds
             const std::string lf = TBenchArt::withLoneLineFeeds(data.toStdString());
             data = QByteArray(lf.data(), qsizetype(lf.size()));
         }
-        paths[i] = scratchFile(QStringLiteral("load-%1-%2-%3.nfo").arg(bytes).arg(i).arg(loneLineFeeds));
+        paths[i]
+            = scratchFile(QStringLiteral("load-%1-%2-%3.nfo").arg(bytes).arg(i).arg(loneLineFeeds));
         writeOrSkip(state, paths[i], data);
         size = data.size();
     }
     TTextArea area;
     unsigned turn = 0;
-    for (auto _ : state) {
-        area.loadFromFile(paths[turn++ % 2]);
-        area.finishLoading();
+    try {
+        for (auto _ : state) {
+            area.loadFromFile(paths[turn++ % 2]);
+            area.finishLoading();
+        }
+    } catch (const TKelvaneError &error) {
+        state.SkipWithError(error.what());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * size);
 }
@@ -130,8 +188,12 @@ void saveBytes(benchmark::State &state, std::size_t bytes)
 {
     const QByteArray &source = art(bytes);
     const QString path = scratchFile(QStringLiteral("save-%1.nfo").arg(bytes));
-    for (auto _ : state)
-        writeFileAtomically(path, source);
+    try {
+        for (auto _ : state)
+            writeFileAtomically(path, source);
+    } catch (const TKelvaneError &error) {
+        state.SkipWithError(error.what());
+    }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * source.size());
 }
 
@@ -231,32 +293,49 @@ struct TRow
 std::vector<TRow> registerAll()
 {
     std::vector<TRow> rows;
+    // Work that waits for the disk is timed by the clock on the wall, the rest by the CPU
+    // time it took (the machine is shared, and CPU time is what the work itself costs).
+    auto add = [&](const std::string &name, const std::string &floor, bool checked,
+                   benchmark::internal::Benchmark *benchmark, bool wallTime = false) {
+        if (wallTime)
+            benchmark->UseRealTime();
+        rows.push_back({name, floor, checked});
+    };
     for (const TSize &size : kSizes) {
         const std::string label = size.label;
         const std::string floor = "memcpy/" + label;
         benchmark::RegisterBenchmark(floor.c_str(), memcpyOf, size.bytes);
-        const std::string table = "load: byte table to Qt text/" + label;
-        benchmark::RegisterBenchmark(table.c_str(), byteTableLoad, size.bytes);
-        const std::string area = "load: text area, file to held text/" + label;
-        benchmark::RegisterBenchmark(area.c_str(), textAreaLoad, size.bytes, false);
-        const std::string areaLf = "load: text area, lone LF lines/" + label;
-        benchmark::RegisterBenchmark(areaLf.c_str(), textAreaLoad, size.bytes, true);
-        const std::string back = "copy/paste: Qt text to bytes/" + label;
-        benchmark::RegisterBenchmark(back.c_str(), byteTableFromUnicode, size.bytes);
-        const std::string save = "save: bytes to the file/" + label;
-        benchmark::RegisterBenchmark(save.c_str(), saveBytes, size.bytes);
-        rows.push_back({ table, floor, true });
-        rows.push_back({ area, floor, false });
-        rows.push_back({ areaLf, floor, false });
-        rows.push_back({ back, floor, false });
-        rows.push_back({ save, floor, false });
+        for (const bool lf : {false, true}) {
+            const std::string name = std::string("load: line breaks normalized, ")
+                + (lf ? "lone LF" : "CR LF") + "/" + label;
+            add(name, floor, true,
+                benchmark::RegisterBenchmark(name.c_str(), normalizeOnLoad, size.bytes, lf));
+        }
+        const std::string buffer = "load: text buffer, normalized + indexed/" + label;
+        add(buffer, floor, false,
+            benchmark::RegisterBenchmark(buffer.c_str(), bufferAppend, size.bytes));
+        for (const bool lf : {false, true}) {
+            const std::string name = std::string("load: text area from file (wall), ")
+                + (lf ? "lone LF" : "CR LF") + "/" + label;
+            add(name, floor, false,
+                benchmark::RegisterBenchmark(name.c_str(), textAreaLoad, size.bytes, lf), true);
+        }
+        const std::string save = "save: bytes to the file (wall)/" + label;
+        add(save, floor, false, benchmark::RegisterBenchmark(save.c_str(), saveBytes, size.bytes),
+            true);
+        const std::string copy = "copy: bytes to Qt text/" + label;
+        add(copy, floor, false,
+            benchmark::RegisterBenchmark(copy.c_str(), byteTableToUnicode, size.bytes));
+        const std::string paste = "paste: Qt text to bytes/" + label;
+        add(paste, floor, false,
+            benchmark::RegisterBenchmark(paste.c_str(), byteTableFromUnicode, size.bytes));
     }
     benchmark::RegisterBenchmark("memcpy/profile file", memcpyOfProfile);
-    benchmark::RegisterBenchmark("profile: 100 sections read", profileRead);
-    rows.push_back({ "profile: 100 sections read", "memcpy/profile file", false });
+    add("profile: 100 sections read", "memcpy/profile file", false,
+        benchmark::RegisterBenchmark("profile: 100 sections read", profileRead));
     benchmark::RegisterBenchmark("memcpy/font file", memcpyOfFont);
-    benchmark::RegisterBenchmark("font: face from the font file", fontFace);
-    rows.push_back({ "font: face from the font file", "memcpy/font file", false });
+    add("font: face from the font file", "memcpy/font file", false,
+        benchmark::RegisterBenchmark("font: face from the font file", fontFace));
     return rows;
 }
 
@@ -280,7 +359,8 @@ public:
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (run.run_type == Run::RT_Aggregate && !median)
                 continue;
-            TResult &result = results[run.run_name.str()];
+            // The registered name, without the "/real_time" that wall-time runs get.
+            TResult &result = results[run.run_name.function_name];
             if (result.median && !median)
                 continue;
             result.median = median;
@@ -299,7 +379,7 @@ std::string summaryOf(const std::vector<TRow> &rows, const TKeepingReporter &rep
 {
     std::string out;
     char line[256];
-    std::snprintf(line, sizeof line, "%-44s %12s %12s %10s %14s\n", "Micro-benchmark", "MB/s",
+    std::snprintf(line, sizeof line, "%-52s %10s %12s %10s %12s\n", "Micro-benchmark", "MB/s",
                   "memcpy MB/s", "x memcpy", "items/s");
     out += line;
     bool tableChecked = false;
@@ -312,18 +392,18 @@ std::string summaryOf(const std::vector<TRow> &rows, const TKeepingReporter &rep
             continue;
         const TKeepingReporter::TResult &result = found->second;
         if (!result.error.empty()) {
-            std::snprintf(line, sizeof line, "%-44s %s\n", row.name.c_str(),
+            std::snprintf(line, sizeof line, "%-52s %s\n", row.name.c_str(),
                           ("not measured: " + result.error).c_str());
             out += line;
             continue;
         }
         const double ratio = floor->second.bytesPerSecond > 0
-                ? result.bytesPerSecond / floor->second.bytesPerSecond
-                : 0;
+            ? result.bytesPerSecond / floor->second.bytesPerSecond
+            : 0;
         char items[32] = "";
         if (result.itemsPerSecond > 0)
             std::snprintf(items, sizeof items, "%.0f", result.itemsPerSecond);
-        std::snprintf(line, sizeof line, "%-44s %12.1f %12.1f %10.3f %14s\n", row.name.c_str(),
+        std::snprintf(line, sizeof line, "%-52s %10.1f %12.1f %10.3g %12s\n", row.name.c_str(),
                       result.bytesPerSecond / 1e6, floor->second.bytesPerSecond / 1e6, ratio,
                       items);
         out += line;
@@ -335,10 +415,9 @@ std::string summaryOf(const std::vector<TRow> &rows, const TKeepingReporter &rep
         }
     }
     if (tableChecked) {
-        std::snprintf(line, sizeof line,
-                      "target: byte table on load >= %.1f x memcpy (1 MiB, 10 MiB): worst %.3f x: "
-                      "%s\n",
-                      kByteTableFloor, worstTable, tablePasses ? "PASS" : "FAIL");
+        std::snprintf(line, sizeof line, "target: %-58s %8.3f x (>= %g x)  %s\n",
+                      "line breaks normalized on load, 1 and 10 MiB: x memcpy", worstTable,
+                      kByteTableFloor, tablePasses ? "PASS" : "FAIL");
         out += line;
     }
     return out;
