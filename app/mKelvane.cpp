@@ -85,14 +85,14 @@ void TKelvane::setUpWindow()
 void TKelvane::setUpImages()
 {
     const std::initializer_list<std::pair<QAction *, int>> images = {
-        { ui->tbtNew, tiBlankPage },         { ui->mmiNew, tiBlankPage },
-        { ui->actionOpen, tiOpenFolder },    { ui->tbtSave, tiFloppyDisk },
-        { ui->mmiSave, tiFloppyDisk },       { ui->tbtSaveAs, tiFloppyDiskPlus },
-        { ui->mmiSaveAs, tiFloppyDiskPlus }, { ui->tbtToggleReadOnly, tiReadOnly },
-        { ui->tbtCharset, tiCharacterSet },  { ui->mmiClose, tiExit },
-        { ui->tbtHyperLinks, tiGlobe },      { ui->mmiVisitHP, tiGlobe },
-        { ui->mmiOnTheWeb, tiGlobe },        { ui->mmiVisitSponsor, tiGlobe },
-        { ui->mmiAbout, tiInformation },
+        {ui->tbtNew, tiBlankPage},         {ui->mmiNew, tiBlankPage},
+        {ui->actionOpen, tiOpenFolder},    {ui->tbtSave, tiFloppyDisk},
+        {ui->mmiSave, tiFloppyDisk},       {ui->tbtSaveAs, tiFloppyDiskPlus},
+        {ui->mmiSaveAs, tiFloppyDiskPlus}, {ui->tbtToggleReadOnly, tiReadOnly},
+        {ui->tbtCharset, tiCharacterSet},  {ui->mmiClose, tiExit},
+        {ui->tbtHyperLinks, tiGlobe},      {ui->mmiVisitHP, tiGlobe},
+        {ui->mmiOnTheWeb, tiGlobe},        {ui->mmiVisitSponsor, tiGlobe},
+        {ui->mmiAbout, tiInformation},
     };
     for (const auto &[action, image] : images)
         action->setIcon(ilToolbar(image));
@@ -138,8 +138,8 @@ void TKelvane::setUpToolBar()
     pmCharset->setObjectName(QStringLiteral("pmCharset"));
     pmHyperLinks = new QMenu(this);
     pmHyperLinks->setObjectName(QStringLiteral("pmHyperLinks"));
-    for (const auto &[action, menu] : { std::pair { ui->tbtCharset, pmCharset },
-                                        std::pair { ui->tbtHyperLinks, pmHyperLinks } }) {
+    for (const auto &[action, menu] :
+         {std::pair {ui->tbtCharset, pmCharset}, std::pair {ui->tbtHyperLinks, pmHyperLinks}}) {
         menu->setSeparatorsCollapsible(false);
         auto *button = qobject_cast<QToolButton *>(ui->tbarMain->widgetForAction(action));
         button->setMenu(menu);
@@ -151,9 +151,9 @@ void TKelvane::setUpToolBar()
 void TKelvane::setUpMenus()
 {
     const std::initializer_list<std::pair<QMenu *, QStringList>> separatorNames = {
-        { ui->mmiFile, { QStringLiteral("N1"), QStringLiteral("miSeparator1") } },
-        { ui->mmiHelp, { QStringLiteral("N3") } },
-        { ui->Help1, {} },
+        {ui->mmiFile, {QStringLiteral("N1"), QStringLiteral("miSeparator1")}},
+        {ui->mmiHelp, {QStringLiteral("N3")}},
+        {ui->Help1, {}},
     };
     for (const auto &[menu, names] : separatorNames) {
         menu->setSeparatorsCollapsible(false);
@@ -169,20 +169,26 @@ void TKelvane::setUpMenus()
 
 void TKelvane::connectHandlers()
 {
-    connect(ui->tbtNew, &QAction::triggered, this, [this] { guarded(this, [this] { mmiNewClick(); }); });
-    connect(ui->mmiNew, &QAction::triggered, this, [this] { guarded(this, [this] { mmiNewClick(); }); });
+    connect(ui->tbtNew, &QAction::triggered, this,
+            [this] { guarded(this, [this] { mmiNewClick(); }); });
+    connect(ui->mmiNew, &QAction::triggered, this,
+            [this] { guarded(this, [this] { mmiNewClick(); }); });
     connect(ui->actionOpen, &QAction::triggered, this,
             [this] { guarded(this, [this] { actionOpenExecute(); }); });
-    connect(ui->tbtSave, &QAction::triggered, this, [this] { guarded(this, [this] { tbtSaveClick(); }); });
-    connect(ui->mmiSave, &QAction::triggered, this, [this] { guarded(this, [this] { tbtSaveClick(); }); });
+    connect(ui->tbtSave, &QAction::triggered, this,
+            [this] { guarded(this, [this] { tbtSaveClick(); }); });
+    connect(ui->mmiSave, &QAction::triggered, this,
+            [this] { guarded(this, [this] { tbtSaveClick(); }); });
     connect(ui->tbtSaveAs, &QAction::triggered, this,
             [this] { guarded(this, [this] { tbtSaveAsClick(); }); });
     connect(ui->mmiSaveAs, &QAction::triggered, this,
             [this] { guarded(this, [this] { tbtSaveAsClick(); }); });
     connect(ui->tbtToggleReadOnly, &QAction::triggered, this,
             [this] { guarded(this, [this] { tbtToggleReadOnlyClick(); }); });
-    connect(ui->mmiClose, &QAction::triggered, this, [this] { guarded(this, [this] { mmiCloseClick(); }); });
-    connect(ui->mmiAbout, &QAction::triggered, this, [this] { guarded(this, [this] { mmiAboutClick(); }); });
+    connect(ui->mmiClose, &QAction::triggered, this,
+            [this] { guarded(this, [this] { mmiCloseClick(); }); });
+    connect(ui->mmiAbout, &QAction::triggered, this,
+            [this] { guarded(this, [this] { mmiAboutClick(); }); });
     connect(ui->sbtEditStyles, &QToolButton::clicked, this,
             [this] { guarded(this, [this] { sbtEditStylesClick(); }); });
     connect(ui->chkInvert, &QCheckBox::clicked, this,

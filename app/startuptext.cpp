@@ -25,8 +25,8 @@ constexpr std::array<std::string_view, 6> kLetters = {
     "##   ##   ######   ######      ##     ##   ##   ##   ##   ######",
 };
 
-constexpr std::string_view kInvitation =
-        "For news and further information, visit the Ostreva Kelvane web page.";
+constexpr std::string_view kInvitation
+    = "For news and further information, visit the Ostreva Kelvane web page.";
 
 QByteArray edgeLine(char left, char fill, char right)
 {

@@ -34,21 +34,21 @@ QIcon renderedIcon(const QString &resource, std::initializer_list<int> sizes)
 QIcon ilToolbar(int index)
 {
     static constexpr std::array<const char *, ilToolbarCount> kFiles = {
-        "open.svg", "save.svg", "saveas.svg", "readonly.svg", "charset.svg", "exit.svg",
-        "globe.svg", "about.svg", "nfodoc.svg", "new.svg", "notepad.svg",
+        "open.svg",  "save.svg",  "saveas.svg", "readonly.svg", "charset.svg", "exit.svg",
+        "globe.svg", "about.svg", "nfodoc.svg", "new.svg",      "notepad.svg",
     };
     if (index < 0 || index >= ilToolbarCount)
         return QIcon();
     return renderedIcon(QStringLiteral(":/icons/") + QLatin1String(kFiles[size_t(index)]),
-                        { 16, 32 });
+                        {16, 32});
 }
 
 QIcon editStylesGlyph()
 {
-    return renderedIcon(QStringLiteral(":/icons/editstyles.svg"), { 16, 32 });
+    return renderedIcon(QStringLiteral(":/icons/editstyles.svg"), {16, 32});
 }
 
 QIcon kelvaneIcon()
 {
-    return renderedIcon(QStringLiteral(":/icons/kelvane.svg"), { 16, 24, 32, 48, 64, 128, 256 });
+    return renderedIcon(QStringLiteral(":/icons/kelvane.svg"), {16, 24, 32, 48, 64, 128, 256});
 }

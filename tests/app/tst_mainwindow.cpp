@@ -89,8 +89,7 @@ class TestMainWindow : public QObject
     std::unique_ptr<TKelvane> FWindow;
     QString FDocs;
 
-    template<typename T = QWidget>
-    T *child(const QString &name)
+    template <typename T = QWidget> T *child(const QString &name)
     {
         T *found = FWindow->findChild<T *>(name);
         if (!found)
@@ -113,7 +112,7 @@ private slots:
         const QString program = TScratch::folder(QStringLiteral("program"));
         const QString temp = TScratch::folder(QStringLiteral("temp"));
         FDocs = TScratch::folder(QStringLiteral("docs"));
-        FWindow = std::make_unique<TKelvane>(TKelvaneFolders { program, temp });
+        FWindow = std::make_unique<TKelvane>(TKelvaneFolders {program, temp});
     }
 
     void cleanup()
@@ -141,7 +140,8 @@ private slots:
         QVERIFY(child<QMenu>(QStringLiteral("mmiRecentFiles"))->isEmpty());
         // The text area comes first in the tab order, the style bar after it.
         QStringList tabOrder;
-        for (QWidget *w = FWindow->nextInFocusChain(); w != FWindow.get(); w = w->nextInFocusChain()) {
+        for (QWidget *w = FWindow->nextInFocusChain(); w != FWindow.get();
+             w = w->nextInFocusChain()) {
             if (w->focusPolicy() & Qt::TabFocus)
                 tabOrder << w->objectName();
         }
@@ -159,9 +159,9 @@ private slots:
         QCOMPARE(bar->statusTip(), kReady);
 
         const QStringList expected = {
-            "tbtNew",    "tbtSpace0",         "tbtOpen",   "tbtSave",    "tbtSpace1",
-            "tbtSaveAs", "tbtSpace2",         "tbtToggleReadOnly", "tbtSpace3",
-            "tbtCharset", "tbtSpace4",        "tbtHyperLinks",
+            "tbtNew",    "tbtSpace0",  "tbtOpen",   "tbtSave",
+            "tbtSpace1", "tbtSaveAs",  "tbtSpace2", "tbtToggleReadOnly",
+            "tbtSpace3", "tbtCharset", "tbtSpace4", "tbtHyperLinks",
         };
         QStringList names;
         const QList<QAction *> actions = bar->actions();
@@ -186,8 +186,8 @@ private slots:
         QTest::addColumn<QString>("caption");
 
         QTest::newRow("style list") << "cbColorScheme" << QRect(0, 0, 221, 22) << QString();
-        QTest::newRow("edit styles") << "sbtEditStyles" << QRect(224, 0, 97, 22)
-                                     << "edit styles...";
+        QTest::newRow("edit styles")
+            << "sbtEditStyles" << QRect(224, 0, 97, 22) << "edit styles...";
         QTest::newRow("invert") << "chkInvert" << QRect(328, 3, 49, 17) << "invert";
     }
 
@@ -236,41 +236,67 @@ private slots:
         QTest::addColumn<int>("image");
 
         const QKeySequence none;
-        QTest::newRow("tbtNew") << "tbtNew" << "&New" << "New (Ctrl+N)"
+        QTest::newRow("tbtNew") << "tbtNew"
+                                << "&New"
+                                << "New (Ctrl+N)"
                                 << "Create a new (blank) document." << none << 9;
-        QTest::newRow("actionOpen") << "actionOpen" << "&Open" << "Open (Ctrl+O)"
-                                    << "Open an .nfo/.diz/.txt file." << QKeySequence("Ctrl+O")
-                                    << 0;
-        QTest::newRow("tbtSave") << "tbtSave" << "&Save" << "Save (Ctrl+S)"
+        QTest::newRow("actionOpen")
+            << "actionOpen"
+            << "&Open"
+            << "Open (Ctrl+O)"
+            << "Open an .nfo/.diz/.txt file." << QKeySequence("Ctrl+O") << 0;
+        QTest::newRow("tbtSave") << "tbtSave"
+                                 << "&Save"
+                                 << "Save (Ctrl+S)"
                                  << "Save the current document." << none << 1;
-        QTest::newRow("tbtSaveAs") << "tbtSaveAs" << "Save &As ..." << "Save As..."
-                                   << "Choose a new filename for this document and save it."
-                                   << none << 2;
+        QTest::newRow("tbtSaveAs")
+            << "tbtSaveAs"
+            << "Save &As ..."
+            << "Save As..."
+            << "Choose a new filename for this document and save it." << none << 2;
         QTest::newRow("tbtToggleReadOnly")
-                << "tbtToggleReadOnly" << "Toggle Read Only" << "Toggle Read Only"
-                << "Toggles the read only status of the text area." << none << 3;
+            << "tbtToggleReadOnly"
+            << "Toggle Read Only"
+            << "Toggle Read Only"
+            << "Toggles the read only status of the text area." << none << 3;
         QTest::newRow("tbtCharset")
-                << "tbtCharset" << "Character Set" << "Character Set"
-                << "Display a character set with special characters from ALT + 0160 to ALT + "
-                   "0255."
-                << none << 4;
+            << "tbtCharset"
+            << "Character Set"
+            << "Character Set"
+            << "Display a character set with special characters from ALT + 0160 to ALT + "
+               "0255."
+            << none << 4;
         QTest::newRow("tbtHyperLinks")
-                << "tbtHyperLinks" << "Visit hyperlink" << "Visit hyperlink"
-                << "Visit a hyperlink, which occurs in the opened textfile." << none << 6;
-        QTest::newRow("mmiNew") << "mmiNew" << "&New" << "" << "Create a new (blank) document."
-                                << QKeySequence("Ctrl+N") << 9;
-        QTest::newRow("mmiSave") << "mmiSave" << "&Save" << "" << "Save the current document."
-                                 << QKeySequence("Ctrl+S") << 1;
-        QTest::newRow("mmiSaveAs") << "mmiSaveAs" << "Save &As ..." << ""
-                                   << "Choose a new filename for this document and save it."
-                                   << none << 2;
-        QTest::newRow("mmiClose") << "mmiClose" << "&Exit" << ""
+            << "tbtHyperLinks"
+            << "Visit hyperlink"
+            << "Visit hyperlink"
+            << "Visit a hyperlink, which occurs in the opened textfile." << none << 6;
+        QTest::newRow("mmiNew") << "mmiNew"
+                                << "&New"
+                                << ""
+                                << "Create a new (blank) document." << QKeySequence("Ctrl+N") << 9;
+        QTest::newRow("mmiSave") << "mmiSave"
+                                 << "&Save"
+                                 << ""
+                                 << "Save the current document." << QKeySequence("Ctrl+S") << 1;
+        QTest::newRow("mmiSaveAs")
+            << "mmiSaveAs"
+            << "Save &As ..."
+            << ""
+            << "Choose a new filename for this document and save it." << none << 2;
+        QTest::newRow("mmiClose") << "mmiClose"
+                                  << "&Exit"
+                                  << ""
                                   << "Close Ostreva Kelvane." << none << 5;
         QTest::newRow("mmiVisitSponsor")
-                << "mmiVisitSponsor" << "Visit a &Sponsor" << ""
-                << "Please click here once in a while. You will get to quality pages only!"
-                << none << 6;
-        QTest::newRow("mmiAbout") << "mmiAbout" << "&About" << ""
+            << "mmiVisitSponsor"
+            << "Visit a &Sponsor"
+            << ""
+            << "Please click here once in a while. You will get to quality pages only!" << none
+            << 6;
+        QTest::newRow("mmiAbout") << "mmiAbout"
+                                  << "&About"
+                                  << ""
                                   << "Show information about Ostreva Kelvane." << none << 7;
     }
 
@@ -298,8 +324,10 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("home page") << "mmiVisitHP" << "Visit &Ostreva";
-        QTest::newRow("program page") << "mmiOnTheWeb" << "Kelvane On The &Web";
+        QTest::newRow("home page") << "mmiVisitHP"
+                                   << "Visit &Ostreva";
+        QTest::newRow("program page") << "mmiOnTheWeb"
+                                      << "Kelvane On The &Web";
     }
 
     void webItemsShowTheGlobe()
@@ -319,14 +347,16 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("entries"); // captions; "-name" for a separator
 
-        QTest::newRow("File") << "mmiFile" << "&File"
-                              << QStringList { "&New",         "&Open",  "&Recent Files",
-                                               "-N1",          "&Save",  "Save &As ...",
-                                               "-miSeparator1", "&Exit" };
-        QTest::newRow("Internet") << "mmiHelp" << "&Internet"
-                                  << QStringList { "Visit &Ostreva", "Kelvane On The &Web", "-N3",
-                                                   "Visit a &Sponsor" };
-        QTest::newRow("Help") << "Help1" << "&Help" << QStringList { "&About" };
+        QTest::newRow("File") << "mmiFile"
+                              << "&File"
+                              << QStringList {"&New",  "&Open",        "&Recent Files", "-N1",
+                                              "&Save", "Save &As ...", "-miSeparator1", "&Exit"};
+        QTest::newRow("Internet") << "mmiHelp"
+                                  << "&Internet"
+                                  << QStringList {"Visit &Ostreva", "Kelvane On The &Web", "-N3",
+                                                  "Visit a &Sponsor"};
+        QTest::newRow("Help") << "Help1"
+                              << "&Help" << QStringList {"&About"};
     }
 
     void menus()
@@ -339,7 +369,8 @@ private slots:
         QCOMPARE(menu->title(), title);
         QCOMPARE(menu->statusTip(), kReady);
         QVERIFY(!menu->separatorsCollapsible());
-        QVERIFY(child<QMenuBar>(QStringLiteral("mmKelvane"))->actions().contains(menu->menuAction()));
+        QVERIFY(
+            child<QMenuBar>(QStringLiteral("mmKelvane"))->actions().contains(menu->menuAction()));
 
         QStringList seen;
         const QList<QAction *> actions = menu->actions();
@@ -360,7 +391,7 @@ private slots:
         const QList<QAction *> actions = child<QMenuBar>(QStringLiteral("mmKelvane"))->actions();
         for (QAction *action : actions)
             titles << action->text();
-        QCOMPARE(titles, (QStringList { "&File", "&Internet", "&Help" }));
+        QCOMPARE(titles, (QStringList {"&File", "&Internet", "&Help"}));
 
         auto *recent = child<QMenu>(QStringLiteral("mmiRecentFiles"));
         QCOMPARE(recent->statusTip(), QStringLiteral("Displays a list of recently opened files."));
@@ -374,11 +405,13 @@ private slots:
         QTest::addColumn<QString>("longHint");
         QTest::addColumn<QString>("toolTip"); // "" for none
 
-        QTest::newRow("tool button") << "tbtSave" << "Save the current document."
+        QTest::newRow("tool button") << "tbtSave"
+                                     << "Save the current document."
                                      << "Save (Ctrl+S)";
         QTest::newRow("disabled tool button")
-                << "tbtHyperLinks" << "Visit a hyperlink, which occurs in the opened textfile."
-                << "Visit hyperlink";
+            << "tbtHyperLinks"
+            << "Visit a hyperlink, which occurs in the opened textfile."
+            << "Visit hyperlink";
         QTest::newRow("separator") << "tbtSpace1" << kReady << "";
         QTest::newRow("style list") << "cbColorScheme"
                                     << "Choose a combination of colors in which the text shall "
@@ -405,7 +438,8 @@ private slots:
         const QPoint centre = widget->rect().center();
         // Start from a widget with another hint, so that the bar has to change.
         QTest::mouseMove(child(QStringLiteral("tbtNew")));
-        QTRY_COMPARE(statusBar()->currentMessage(), QStringLiteral("Create a new (blank) document."));
+        QTRY_COMPARE(statusBar()->currentMessage(),
+                     QStringLiteral("Create a new (blank) document."));
         QTest::mouseMove(widget, centre);
         QTRY_COMPARE(statusBar()->currentMessage(), longHint);
 
@@ -429,7 +463,8 @@ private slots:
         auto *menuBar = child<QMenuBar>(QStringLiteral("mmKelvane"));
         QVERIFY(menuBar->statusTip().isEmpty());
         QTest::mouseMove(child(QStringLiteral("tbtNew")));
-        QTRY_COMPARE(statusBar()->currentMessage(), QStringLiteral("Create a new (blank) document."));
+        QTRY_COMPARE(statusBar()->currentMessage(),
+                     QStringLiteral("Create a new (blank) document."));
         QTest::mouseMove(menuBar, QPoint(menuBar->width() - 10, menuBar->height() / 2));
         QTRY_COMPARE(statusBar()->currentMessage(), QStringLiteral("the window's hint"));
 
@@ -473,14 +508,22 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("longHint");
 
-        QTest::newRow("Save") << "mmiFile" << "mmiSave" << "Save the current document.";
-        QTest::newRow("Open") << "mmiFile" << "actionOpen" << "Open an .nfo/.diz/.txt file.";
-        QTest::newRow("Recent Files submenu")
-                << "mmiFile" << "mmiRecentFiles" << "Displays a list of recently opened files.";
-        QTest::newRow("Sponsor") << "mmiHelp" << "mmiVisitSponsor"
+        QTest::newRow("Save") << "mmiFile"
+                              << "mmiSave"
+                              << "Save the current document.";
+        QTest::newRow("Open") << "mmiFile"
+                              << "actionOpen"
+                              << "Open an .nfo/.diz/.txt file.";
+        QTest::newRow("Recent Files submenu") << "mmiFile"
+                                              << "mmiRecentFiles"
+                                              << "Displays a list of recently opened files.";
+        QTest::newRow("Sponsor") << "mmiHelp"
+                                 << "mmiVisitSponsor"
                                  << "Please click here once in a while. You will get to quality "
                                     "pages only!";
-        QTest::newRow("About") << "Help1" << "mmiAbout" << "Show information about Ostreva Kelvane.";
+        QTest::newRow("About") << "Help1"
+                               << "mmiAbout"
+                               << "Show information about Ostreva Kelvane.";
     }
 
     void highlightedMenuItemShowsItsLongHint()
@@ -519,7 +562,8 @@ private slots:
         QTest::addColumn<QByteArray>("text"); // the text afterwards
 
         QTest::newRow("Ctrl+N: new") << int(Qt::Key_N) << QString() << QByteArray();
-        QTest::newRow("Ctrl+O: open") << int(Qt::Key_O) << "open.nfo" << QByteArray("opened\r\nfile");
+        QTest::newRow("Ctrl+O: open")
+            << int(Qt::Key_O) << "open.nfo" << QByteArray("opened\r\nfile");
         QTest::newRow("Ctrl+S: save as") << int(Qt::Key_S) << "saved.nfo" << startupText();
     }
 
@@ -568,10 +612,15 @@ private slots:
         QCOMPARE(area->text(), before);
         QVERIFY(!FWindow->isModified());
 
+        // Released again, the same typing edits the text and marks the document modified.
         QTest::mouseClick(toggle, Qt::LeftButton);
         QVERIFY(!toggle->isChecked());
         QVERIFY(!area->isReadOnly());
-        area->replaceSelection("x"); // the change event marks the document modified
+        area->setFocus();
+        QTRY_VERIFY(area->hasFocus());
+        QTest::keyClicks(area, QStringLiteral("abc"));
+        QVERIFY(area->text() != before);
+        QVERIFY(area->text().contains("abc"));
         QVERIFY(FWindow->isModified());
     }
 
@@ -579,8 +628,10 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("menu");
-        QTest::newRow("character set") << "tbtCharset" << "pmCharset";
-        QTest::newRow("hyperlinks") << "tbtHyperLinks" << "pmHyperLinks";
+        QTest::newRow("character set") << "tbtCharset"
+                                       << "pmCharset";
+        QTest::newRow("hyperlinks") << "tbtHyperLinks"
+                                    << "pmHyperLinks";
     }
 
     void menuButtonsDropTheirMenus()
@@ -599,13 +650,14 @@ private slots:
 
         auto *toolButton = child<QToolButton>(button);
         QRect dropped;
-        const auto shown = whenShown([popup]() -> QWidget * {
-            return QApplication::activePopupWidget() == popup ? popup : nullptr;
-        },
-                                     [&](QWidget *w) {
-                                         dropped = w->geometry();
-                                         w->close();
-                                     });
+        const auto shown = whenShown(
+            [popup]() -> QWidget * {
+                return QApplication::activePopupWidget() == popup ? popup : nullptr;
+            },
+            [&](QWidget *w) {
+                dropped = w->geometry();
+                w->close();
+            });
         QTest::mouseClick(toolButton, Qt::LeftButton);
         QTRY_VERIFY(*shown);
         QCOMPARE(ownCommand, 0);
@@ -618,8 +670,10 @@ private slots:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("dialogClass");
-        QTest::newRow("edit styles") << "sbtEditStyles" << "TColorEditor";
-        QTest::newRow("About") << "mmiAbout" << "TNFOAbout";
+        QTest::newRow("edit styles") << "sbtEditStyles"
+                                     << "TColorEditor";
+        QTest::newRow("About") << "mmiAbout"
+                               << "TNFOAbout";
     }
 
     void dialogsOpenModally()
