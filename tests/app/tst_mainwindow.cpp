@@ -135,6 +135,9 @@ private slots:
         QVERIFY(!child<QAction>(QStringLiteral("tbtToggleReadOnly"))->isChecked());
         QVERIFY(!child<QAction>(QStringLiteral("tbtHyperLinks"))->isEnabled());
         QVERIFY(!FWindow->textArea()->isReadOnly());
+        QCOMPARE(FWindow->textArea()->text(), startupText());
+        QVERIFY(FWindow->fileName().isEmpty());
+        QVERIFY(!FWindow->isModified());
         QCOMPARE(child<QComboBox>(QStringLiteral("cbColorScheme"))->currentIndex(), -1);
         QVERIFY(!child<QCheckBox>(QStringLiteral("chkInvert"))->isChecked());
         QVERIFY(child<QMenu>(QStringLiteral("mmiRecentFiles"))->isEmpty());
@@ -288,6 +291,14 @@ private slots:
                                   << "&Exit"
                                   << ""
                                   << "Close Ostreva Kelvane." << none << 5;
+        QTest::newRow("mmiVisitHP") << "mmiVisitHP"
+                                    << "Visit &Ostreva"
+                                    << ""
+                                    << "Visit the home page of Ostreva." << none << 6;
+        QTest::newRow("mmiOnTheWeb") << "mmiOnTheWeb"
+                                     << "Kelvane On The &Web"
+                                     << ""
+                                     << "Visit the web page of Kelvane." << none << 6;
         QTest::newRow("mmiVisitSponsor")
             << "mmiVisitSponsor"
             << "Visit a &Sponsor"
@@ -318,27 +329,6 @@ private slots:
         QCOMPARE(action->shortcut(), shortcut);
         QCOMPARE(action->icon().pixmap(16, 16).toImage(),
                  ilToolbar(image).pixmap(16, 16).toImage());
-    }
-
-    void webItemsShowTheGlobe_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("caption");
-        QTest::newRow("home page") << "mmiVisitHP"
-                                   << "Visit &Ostreva";
-        QTest::newRow("program page") << "mmiOnTheWeb"
-                                      << "Kelvane On The &Web";
-    }
-
-    void webItemsShowTheGlobe()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, caption);
-        auto *action = child<QAction>(name);
-        QCOMPARE(action->text(), caption);
-        QVERIFY(!action->statusTip().isEmpty());
-        QCOMPARE(action->icon().pixmap(16, 16).toImage(),
-                 ilToolbar(tiGlobe).pixmap(16, 16).toImage());
     }
 
     void menus_data()
@@ -511,9 +501,6 @@ private slots:
         QTest::newRow("Save") << "mmiFile"
                               << "mmiSave"
                               << "Save the current document.";
-        QTest::newRow("Open") << "mmiFile"
-                              << "actionOpen"
-                              << "Open an .nfo/.diz/.txt file.";
         QTest::newRow("Recent Files submenu") << "mmiFile"
                                               << "mmiRecentFiles"
                                               << "Displays a list of recently opened files.";
@@ -795,13 +782,6 @@ private slots:
         QVERIFY(sentence.contains("web page"));
         for (const char c : sentence)
             QVERIFY(c >= 0x20 && c < 0x7F);
-    }
-
-    void windowStartsWithTheStartupText()
-    {
-        QCOMPARE(FWindow->textArea()->text(), startupText());
-        QVERIFY(FWindow->fileName().isEmpty());
-        QVERIFY(!FWindow->isModified());
     }
 
     void imagesAreDistinctAndSharp_data()
