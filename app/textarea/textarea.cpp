@@ -32,9 +32,9 @@ namespace {
 // first piece at once so the first screen shows without waiting.
 constexpr qsizetype kWholeLoadSize = qsizetype(4) << 20;
 constexpr qsizetype kFirstPieceSize = qsizetype(256) << 10;
-constexpr qsizetype kPieceSize = qsizetype(256) << 10;
+constexpr qsizetype kPieceSize = qsizetype(128) << 10;
 // Time spent reading per turn of the event loop, so scrolling and painting stay smooth.
-constexpr qint64 kPieceTimeMs = 4;
+constexpr qint64 kPieceTimeMs = 3;
 
 constexpr int kCaretWidth = 2;
 constexpr int kAutoScrollMs = 50;

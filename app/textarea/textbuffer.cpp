@@ -231,8 +231,19 @@ TTextBuffer::TReplaced TTextBuffer::replace(qsizetype start, qsizetype length,
     return done;
 }
 
+// Makes room for the normalized piece before it is appended: a QByteArray that grows while
+// appending copies itself whole, which for a big file would double the memory it takes.
+// reserve() extends the block in place where it can.
+void TTextBuffer::makeRoom(qsizetype pieceSize)
+{
+    const qsizetype worst = size() + 2 * pieceSize + 2; // every byte a lone line break
+    if (worst > FBytes.capacity())
+        FBytes.reserve(std::max(worst, FBytes.capacity() + FBytes.capacity() / 8));
+}
+
 void TTextBuffer::append(QByteArrayView piece, TLineBreakNormalizer &normalizer)
 {
+    makeRoom(piece.size());
     const qsizetype from = size();
     normalizer.feed(piece, FBytes);
     indexAppended(from);
@@ -240,6 +251,7 @@ void TTextBuffer::append(QByteArrayView piece, TLineBreakNormalizer &normalizer)
 
 void TTextBuffer::finishAppend(TLineBreakNormalizer &normalizer)
 {
+    makeRoom(0);
     const qsizetype from = size();
     normalizer.finish(FBytes);
     indexAppended(from);

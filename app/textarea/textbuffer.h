@@ -91,6 +91,7 @@ private:
     void indexLines(qsizetype from, qsizetype to, qsizetype firstLine,
                     std::vector<TChunk> &out) const;
     void indexAppended(qsizetype from);
+    void makeRoom(qsizetype pieceSize);
     void recomputeWidest();
 
     QByteArray FBytes;

@@ -107,10 +107,10 @@ void TTextLoader::readPiece(TTextBuffer &buffer, qsizetype maxBytes)
         const qsizetype before = buffer.size();
         buffer.append(QByteArrayView(FPiece.constData(), got), FNormalizer);
         // Lone line breaks make the text longer than the file: make room for the rest at the
-        // rate seen in the first piece, so the bytes are not copied again while they grow.
+        // rate seen in the first piece, with a margin (room never used costs no memory).
         if (FBytesRead == 0 && FFileSize > got && buffer.size() - before > got) {
-            const double rate = double(buffer.size() - before) / double(got);
-            buffer.reserve(before + qsizetype(double(FFileSize) * rate) + 64);
+            const double rate = double(buffer.size() - before) / double(got) + 1.0 / 32;
+            buffer.reserve(before + qsizetype(double(FFileSize) * rate) + 4096);
         }
         FBytesRead += got;
         left -= got;
