@@ -17,7 +17,10 @@
 //   damage events.
 // - loaded: when the program's main thread went idle (it ran or waited to run less than
 //   10 % of a 250 ms span) after its window was drawn.
-// - stalls: the longest wait for an answer to _NET_WM_PING, sent every 2 ms.
+// - window mapped: when the program's main window appeared on the display.
+// - stalls: the longest wait for an answer to _NET_WM_PING, sent every 2 ms from the moment
+//   the window is mapped (from then on a user sees a window that does not answer). "Map to
+//   idle" covers start-up and loading; "keys" the Page Down and Ctrl+End presses.
 // - keys: XTest presses; the time until the window's middle changed (over 0.5 % of pixels).
 // - save: Ctrl+S after typing "x" at the end; until the file on disk has every byte, which
 //   is then compared with the original plus "x".
@@ -87,7 +90,7 @@ struct TRun
 {
     std::string error;
     bool textShown = true;
-    double firstPaint = -1, loaded = -1, stallLoading = -1;
+    double mapped = -1, firstPaint = -1, loaded = -1, stallLoading = -1;
     double peakMB = -1;
     double pageDownWorst = -1, ctrlEnd = -1, stallKeys = -1;
     bool keysAnswered = true;
@@ -112,6 +115,32 @@ bool readFile(const std::string &path, std::string &bytes)
     out << file.rdbuf();
     bytes = out.str();
     return bool(file);
+}
+
+// What tells that a file was written again.
+struct TFileStamp
+{
+    bool exists = false;
+    ino_t inode = 0;
+    std::int64_t modifiedNs = 0;
+    off_t size = 0;
+    bool operator!=(const TFileStamp &other) const
+    {
+        return inode != other.inode || modifiedNs != other.modifiedNs;
+    }
+};
+
+TFileStamp stampOf(const std::string &path)
+{
+    struct stat status;
+    TFileStamp stamp;
+    if (stat(path.c_str(), &status) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.inode = status.st_ino;
+    stamp.modifiedNs = std::int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    stamp.size = status.st_size;
+    return stamp;
 }
 
 std::string findInPath(const std::string &name)
@@ -148,8 +177,13 @@ public:
         const double span = double(now - first->time);
         if (double(FSamples.back().busy - first->busy) >= kIdleShare * span)
             return false;
+        // The work ended at the last busy step near the span's start; later short steps
+        // (a caret blinking, a ping answered) are not part of it.
         *since = first->time;
-        for (std::size_t i = FSamples.size() - 1; i > 0; --i) {
+        std::size_t i = std::size_t(first - FSamples.begin());
+        while (i + 1 < FSamples.size() && FSamples[i + 1].time <= first->time + kIdleSpan / 8)
+            ++i;
+        for (; i > 0; --i) {
             const double step = double(FSamples[i].time - FSamples[i - 1].time);
             if (double(FSamples[i].busy - FSamples[i - 1].busy) >= 0.5 * step) {
                 *since = FSamples[i].time;
@@ -256,6 +290,7 @@ TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::
         return result;
     }
     const std::int64_t mapped = nowNs();
+    result.mapped = msSince(start, mapped);
     FX.watch(window);
     FPinger.start(window);
 
@@ -334,10 +369,7 @@ TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::
             }
             FX.keys({kLetterX});
             settle(300 * kMs);
-            struct stat before
-            {
-            };
-            stat(file.c_str(), &before);
+            const TFileStamp before = stampOf(file);
             const std::string expected = original + "x";
             const std::int64_t sent = nowNs();
             FX.keys({kControl, kLetterS});
@@ -355,13 +387,9 @@ TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::
                 if (nowNs() - lastWrite > 3000 * kMs && saving.idle(&since)
                     && nowNs() - since > 3000 * kMs)
                     break;
-                struct stat now
-                {
-                };
-                if (stat(file.c_str(), &now) == 0
-                    && (now.st_ino != before.st_ino || now.st_mtim.tv_sec != before.st_mtim.tv_sec
-                        || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec)
-                    && std::uintmax_t(now.st_size) >= expected.size()) {
+                // Written in place or renamed into place, and long enough.
+                const TFileStamp now = stampOf(file);
+                if (now.exists && now != before && std::uintmax_t(now.size) >= expected.size()) {
                     result.save = msSince(sent, nowNs());
                     break;
                 }
@@ -575,10 +603,11 @@ void TBench::print(std::FILE *out)
         bool (*applies)(const TCase &);
     };
     static const TRow rows[] = {
+        {"window mapped ms", &TRun::mapped, false, [](const TCase &) { return true; }},
         {"first paint ms", &TRun::firstPaint, true, [](const TCase &) { return true; }},
         {"whole file loaded ms", &TRun::loaded, true, [](const TCase &c) { return c.big; }},
-        {"longest stall loading ms", &TRun::stallLoading, false,
-         [](const TCase &c) { return c.big; }},
+        {"longest stall, map to idle", &TRun::stallLoading, false,
+         [](const TCase &) { return true; }},
         {"peak memory MB", &TRun::peakMB, true, [](const TCase &) { return true; }},
         {"Page Down ms, worst of 10", &TRun::pageDownWorst, false,
          [](const TCase &c) { return c.keys; }},
