@@ -19,7 +19,7 @@
 //   10 % of a 250 ms span) after its window was drawn.
 // - window mapped: when the program's main window appeared on the display.
 // - stalls: the longest wait for an answer to _NET_WM_PING, sent every 2 ms from the moment
-//   the window is mapped (from then on a user sees a window that does not answer). "Map to
+//   the window is mapped (from then on a user sees a window that does not answer). "To
 //   idle" covers start-up and loading; "keys" the Page Down and Ctrl+End presses.
 // - keys: XTest presses; the time until the window's middle changed (over 0.5 % of pixels).
 // - save: Ctrl+S after typing "x" at the end; until the file on disk has every byte, which
@@ -81,6 +81,7 @@ struct TProgram
     std::string title;
     std::string path; // empty: not installed
     bool opensFiles = true;
+    bool edits = true; // takes the edit and Ctrl+S
     bool dashDash = false; // the file follows "--"
     std::int64_t bound = 120'000 * kMs;
 };
@@ -89,6 +90,7 @@ struct TProgram
 struct TRun
 {
     std::string error;
+    bool overBound = false; // the program did not finish loading within its time bound
     bool textShown = true;
     double mapped = -1, firstPaint = -1, loaded = -1, stallLoading = -1;
     double peakMB = -1;
@@ -285,6 +287,7 @@ TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::
     const xcb_window_t window
         = FX.waitForWindow(child.pid(), start + program.bound, [&] { return child.running(); });
     if (!window) {
+        result.overBound = child.running();
         result.error = child.running() ? "no window in time" : "ended without a window";
         child.kill();
         return result;
@@ -316,6 +319,7 @@ TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::
         }
         if (nowNs() - start > program.bound) {
             result.error = "still busy at the time bound";
+            result.overBound = true;
             loadedAt = nowNs();
             break;
         }
@@ -361,7 +365,7 @@ TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::
         if (!result.keysAnswered)
             result.pageDownWorst = result.ctrlEnd = -1;
 
-        if (testCase.save) {
+        if (testCase.save && program.edits) {
             if (!result.keysAnswered) {
                 // The caret must be at the end; do it here when the keys above were ignored.
                 FX.keys({kControl, kEnd});
@@ -466,10 +470,11 @@ int TBench::run()
 
     const std::string peer = findInPath(FOptions.peer);
     FPrograms = {
-        {'a', "(a) empty Qt window", FOptions.empty, false, false, 120'000 * kMs},
-        {'b', "(b) plain QPlainTextEdit", FOptions.plain, true, false, 120'000 * kMs},
-        {'c', "(c) this program", FOptions.kelvane, true, true, 120'000 * kMs},
-        {'d', "(d) " + FOptions.peer, peer, true, false, 60'000 * kMs},
+        {'a', "(a) empty Qt window", FOptions.empty, false, false, false, 120'000 * kMs},
+        {'b', "(b) QPlainTextEdit", FOptions.plain, true, true, false, 120'000 * kMs},
+        {'c', "(c) kelvane", FOptions.kelvane, true, true, true, 120'000 * kMs},
+        // A viewer: it is not asked to save.
+        {'d', "(d) " + FOptions.peer, peer, true, false, false, 60'000 * kMs},
     };
 
     const struct
@@ -509,12 +514,21 @@ int TBench::run()
         if (!program.path.empty())
             runOnce(program, FCases.front(), std::string("warm-") + program.column);
     }
+    // A program that passed its time bound is not started again with that file or a bigger
+    // one: its cells say so, and the benchmark keeps to its few minutes.
+    std::map<std::size_t, std::size_t> overBoundFrom;
     for (int round = 0; round < FOptions.runs; ++round) {
         for (std::size_t c = 0; c < FCases.size(); ++c) {
             for (std::size_t p = 0; p < FPrograms.size(); ++p) {
                 const TProgram &program = FPrograms[p];
                 if (program.path.empty() || (!program.opensFiles && !FCases[c].file.empty()))
                     continue;
+                if (overBoundFrom.count(p) && c >= overBoundFrom[p]) {
+                    TRun skipped;
+                    skipped.overBound = true;
+                    FRuns[{c, p}].push_back(skipped);
+                    continue;
+                }
                 std::fprintf(stderr, "\rrun %d/%d  %-8s %-28s", round + 1, FOptions.runs,
                              FCases[c].label.c_str(), program.title.c_str());
                 const std::string tag = std::string(1, program.column) + "-" + std::to_string(c);
@@ -522,6 +536,8 @@ int TBench::run()
                 if (!run.error.empty())
                     std::fprintf(stderr, "\n  %s, %s: %s\n", program.title.c_str(),
                                  FCases[c].label.c_str(), run.error.c_str());
+                if (run.overBound && !overBoundFrom.count(p))
+                    overBoundFrom[p] = c;
                 FRuns[{c, p}].push_back(run);
             }
         }
@@ -567,8 +583,12 @@ void TBench::print(std::FILE *out)
         if (!program.opensFiles && !FCases[c].file.empty())
             return "";
         const TStats s = stats(c, p, field);
+        const std::vector<TRun> &runs = runsOf(c, p);
+        if (s.count == 0 && !runs.empty()
+            && std::all_of(runs.begin(), runs.end(), [](const TRun &r) { return r.overBound; }))
+            return "over " + std::to_string(program.bound / 1'000'000'000) + " s";
         if (s.count == 0)
-            return runsOf(c, p).empty() ? "" : "none";
+            return runs.empty() ? "" : "none";
         std::string text = formatNumber(s.minimum) + " / " + formatNumber(s.median);
         if (field == &TRun::firstPaint && !textShown(c, p))
             text += " !";
@@ -606,7 +626,7 @@ void TBench::print(std::FILE *out)
         {"window mapped ms", &TRun::mapped, false, [](const TCase &) { return true; }},
         {"first paint ms", &TRun::firstPaint, true, [](const TCase &) { return true; }},
         {"whole file loaded ms", &TRun::loaded, true, [](const TCase &c) { return c.big; }},
-        {"longest stall, map to idle", &TRun::stallLoading, false,
+        {"longest stall to idle ms", &TRun::stallLoading, false,
          [](const TCase &) { return true; }},
         {"peak memory MB", &TRun::peakMB, true, [](const TCase &) { return true; }},
         {"Page Down ms, worst of 10", &TRun::pageDownWorst, false,
