@@ -17,30 +17,31 @@
 namespace TModalAnswer {
 namespace {
 
-// Polls for the active modal widget of type T and hands it to the answer.
+// Polls for the active modal widget of type T and hands it to the answer. The polling timer
+// belongs to the application, so one that is never answered goes with it.
 template<typename T>
 void whenModal(const std::shared_ptr<TSeen> &seen, std::function<void(T *)> answer)
 {
-    auto deadline = std::make_shared<QDeadlineTimer>(5000);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [seen, answer, deadline, poll] {
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(10);
+    const QDeadlineTimer deadline(5000);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, seen, answer, deadline] {
         if (!seen->armed) {
-            *poll = nullptr;
+            timer->deleteLater();
             return;
         }
         if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
             answer(dialog);
-            *poll = nullptr; // break the cycle
             return;
         }
-        if (deadline->hasExpired()) {
+        if (deadline.hasExpired()) {
             qWarning("no modal dialog appeared to be answered");
-            *poll = nullptr;
-            return;
+            timer->deleteLater();
         }
-        QTimer::singleShot(10, qApp, *poll);
-    };
-    QTimer::singleShot(0, qApp, *poll);
+    });
+    timer->start();
 }
 
 void record(TSeen &seen, QMessageBox *box)
