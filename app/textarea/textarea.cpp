@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -152,6 +153,12 @@ TTextArea::TTextArea(QWidget *parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
     FLoadTimer.setInterval(0);
     connect(&FLoadTimer, &QTimer::timeout, this, &TTextArea::loadNextPieces);
+    // The display font may be registered after the font was set: measure the cells again.
+    connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, [this] {
+        updateMetrics();
+        updateScrollBars();
+        viewport()->update();
+    });
     updateMetrics();
     updateScrollBars();
 }
@@ -341,6 +348,8 @@ void TTextArea::setReadOnly(bool readOnly)
 {
     FReadOnly = readOnly;
     setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled);
 }
 
 QColor TTextArea::textColor() const
@@ -393,7 +402,7 @@ void TTextArea::setSelection(qsizetype anchor, qsizetype caret)
     FDesiredColumn = -1;
     FUndo.breakJoining();
     ensureCaretVisible();
-    restartBlinking();
+    caretMoved();
     viewport()->update();
 }
 
@@ -405,7 +414,7 @@ void TTextArea::moveCaret(qsizetype pos, bool select)
     FDesiredColumn = -1;
     FUndo.breakJoining();
     ensureCaretVisible();
-    restartBlinking();
+    caretMoved();
     viewport()->update();
 }
 
@@ -529,7 +538,7 @@ void TTextArea::userReplace(qsizetype start, qsizetype end, const QByteArray &by
     FDesiredColumn = -1;
     updateScrollBars();
     ensureCaretVisible();
-    restartBlinking();
+    caretMoved();
     viewport()->update();
     emit textChanged();
 }
@@ -584,7 +593,7 @@ void TTextArea::applyStep(qsizetype position, qsizetype length, const QByteArray
     FDesiredColumn = -1;
     updateScrollBars();
     ensureCaretVisible();
-    restartBlinking();
+    caretMoved();
     viewport()->update();
     emit textChanged();
 }
@@ -910,7 +919,7 @@ void TTextArea::contextMenuEvent(QContextMenuEvent *event)
 
 void TTextArea::focusInEvent(QFocusEvent *event)
 {
-    restartBlinking();
+    caretMoved();
     viewport()->update();
     QAbstractScrollArea::focusInEvent(event);
 }
@@ -922,8 +931,11 @@ void TTextArea::focusOutEvent(QFocusEvent *event)
     QAbstractScrollArea::focusOutEvent(event);
 }
 
-void TTextArea::restartBlinking()
+// The caret shows at once after a move, and an input method's window follows it.
+void TTextArea::caretMoved()
 {
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
     FCaretShown = true;
     const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
     if (hasFocus() && flashTime > 0)

@@ -166,7 +166,7 @@ private:
     void updateScrollBars();
     void ensureCaretVisible();
     void resetView();
-    void restartBlinking();
+    void caretMoved();
     int visibleLines() const;
     int visibleColumns() const;
     qsizetype firstVisibleLine() const;

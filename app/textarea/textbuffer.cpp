@@ -198,8 +198,19 @@ TTextBuffer::TReplaced TTextBuffer::replace(qsizetype start, qsizetype length,
     for (std::size_t i = first; i <= last; ++i)
         oldWidest = std::max(oldWidest, FChunks[i].widest);
 
-    FBytes.replace(start, end - start, done.inserted);
+    // The bytes behind the edit move by delta in place. (QByteArray::replace() would move
+    // them twice, and copy the whole text into a new block to insert at its start.)
+    const qsizetype oldSize = size();
     const qsizetype delta = done.inserted.size() - (end - start);
+    if (oldSize + delta > FBytes.capacity())
+        FBytes.reserve(oldSize + delta + oldSize / 16 + 64);
+    if (delta > 0)
+        FBytes.resize(oldSize + delta);
+    char *const text = FBytes.data();
+    std::memmove(text + end + delta, text + end, std::size_t(oldSize - end));
+    std::memcpy(text + start, done.inserted.constData(), std::size_t(done.inserted.size()));
+    if (delta < 0)
+        FBytes.resize(oldSize + delta);
 
     std::vector<TChunk> rebuilt;
     indexLines(regionStart, regionEnd + delta, FChunks[first].firstLine, rebuilt);
