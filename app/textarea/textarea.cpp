@@ -243,6 +243,10 @@ void TTextArea::readMore(qint64 budgetMs)
     } catch (const std::bad_alloc &) {
         failLoad(QStringLiteral("Cannot read \"%1\": not enough memory.").arg(FLoader->path()));
         return;
+    } catch (const std::exception &error) {
+        failLoad(QStringLiteral("Cannot read \"%1\": %2.")
+                     .arg(FLoader->path(), QString::fromLocal8Bit(error.what())));
+        return;
     }
     if (FLoader->atEnd())
         completeLoad();

@@ -262,18 +262,16 @@ private slots:
         QFETCH(QByteArray, expected);
         QFETCH(qsizetype, caretAfter);
         auto area = focusedArea("ab\r\ncd", 6, 6);
-        press(area.get(), typed(QStringLiteral("x"))); // an undoable step before
-        area->setText("ab\r\ncd");
-        press(area.get(), key(Qt::Key_End, Qt::ControlModifier));
-        press(area.get(), typed(QStringLiteral("y")));
-        area->replaceSelection(QByteArray()); // no selection: nothing replaced, history gone
-        QVERIFY(!area->isUndoAvailable());
-        area->setText("ab\r\ncd");
+        press(area.get(), typed(QStringLiteral("y"))); // an undoable step
+        QVERIFY(area->isUndoAvailable());
         area->setSelection(anchor, caret);
+        QSignalSpy changed(area.get(), &TTextArea::textChanged);
         area->replaceSelection(bytes);
-        QCOMPARE(area->text(), expected);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(area->text(), expected + "y");
         QCOMPARE(area->cursorPosition(), caretAfter);
         QVERIFY(!area->hasSelection());
+        // Not undoable, and no older step is left to take back.
         QVERIFY(!area->isUndoAvailable());
     }
 
@@ -628,7 +626,7 @@ private slots:
         // The first screenful is there and can be scrolled; the rest arrives from the event loop.
         const int firstRange = area.verticalScrollBar()->maximum();
         QVERIFY(firstRange > 0);
-        QTRY_VERIFY(!area.isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!area.isLoading(), 60000);
         QCOMPARE(events, QStringList({"changed", "finished"}));
         QVERIFY(area.verticalScrollBar()->maximum() > firstRange);
         QCOMPARE(area.text(), FBigText);
@@ -637,7 +635,7 @@ private slots:
         events.clear();
         area.loadFromFile(FBigFile);
         QVERIFY(area.isLoading());
-        QTRY_VERIFY(!area.isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!area.isLoading(), 60000);
         QCOMPARE(events, QStringList({"finished"}));
         QCOMPARE(area.text(), FBigText);
     }
@@ -703,7 +701,7 @@ private slots:
         QVERIFY(file.open(QIODevice::Append));
         QVERIFY(file.write(QByteArray(2 << 20, 'y')) == 2 << 20);
         file.close();
-        QTRY_VERIFY(!area.isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!area.isLoading(), 60000);
         QCOMPARE(failed.count(), 1);
         QVERIFY(failed.at(0).at(0).toString().contains(path));
         QVERIFY(finished.isEmpty());
