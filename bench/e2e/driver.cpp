@@ -340,7 +340,8 @@ TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::
         result.firstPaint = msSince(start, shown.time);
     result.textShown = testCase.file.empty() || shown.nonBackground() >= 0.01;
     result.loaded = msSince(start, std::max(loadedAt, frames.front().time));
-    result.stallLoading = FPinger.longestWait(mapped, loadedAt);
+    // Up to the picture taken once idle, so even a start that went idle at once has pings.
+    result.stallLoading = FPinger.longestWait(mapped, shown.time);
     result.peakMB = megabytes(child.peakResidentKiB());
     if (!FOptions.shots.empty())
         FX.grabWhole().save(FOptions.shots + "/" + tag + "-loaded.ppm");

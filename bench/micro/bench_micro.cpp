@@ -106,13 +106,18 @@ void normalizeOnLoad(benchmark::State &state, std::size_t bytes, bool loneLineFe
 {
     const QByteArray input = loadInput(bytes, loneLineFeeds);
     QByteArray out;
-    out.reserve(input.size() * 2);
-    for (auto _ : state) {
+    auto normalize = [&] {
         out.resize(0);
         TLineBreakNormalizer normalizer;
         for (qsizetype at = 0; at < input.size(); at += kPiece)
             normalizer.feed(pieceOf(input, at), out);
         normalizer.finish(out);
+    };
+    // Once untimed, so the buffer's pages are there before the clock runs (as memcpy's are).
+    out.reserve(input.size() * 2);
+    normalize();
+    for (auto _ : state) {
+        normalize();
         benchmark::DoNotOptimize(out.constData());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * input.size());
@@ -382,9 +387,8 @@ std::string summaryOf(const std::vector<TRow> &rows, const TKeepingReporter &rep
     std::snprintf(line, sizeof line, "%-52s %10s %12s %10s %12s\n", "Micro-benchmark", "MB/s",
                   "memcpy MB/s", "x memcpy", "items/s");
     out += line;
-    bool tableChecked = false;
-    bool tablePasses = true;
-    double worstTable = 0;
+    // The worst ratio of each kind of input ("CR LF", "lone LF") over the checked sizes.
+    std::map<std::string, double> worst;
     for (const TRow &row : rows) {
         const auto found = reporter.results.find(row.name);
         const auto floor = reporter.results.find(row.floor);
@@ -407,17 +411,18 @@ std::string summaryOf(const std::vector<TRow> &rows, const TKeepingReporter &rep
                       result.bytesPerSecond / 1e6, floor->second.bytesPerSecond / 1e6, ratio,
                       items);
         out += line;
-        // The floor is about documents, not the handful of bytes of a release note.
+        // The floor is about documents (1 and 10 MiB), not the few bytes of a release note.
         if (row.byteTable && row.name.find("13KB") == std::string::npos) {
-            worstTable = tableChecked ? std::min(worstTable, ratio) : ratio;
-            tableChecked = true;
-            tablePasses = tablePasses && ratio >= kByteTableFloor;
+            const std::size_t comma = row.name.find(", ");
+            const std::string kind = row.name.substr(comma + 2, row.name.find('/') - comma - 2);
+            const auto known = worst.find(kind);
+            worst[kind] = known == worst.end() ? ratio : std::min(known->second, ratio);
         }
     }
-    if (tableChecked) {
-        std::snprintf(line, sizeof line, "target: %-58s %8.3f x (>= %g x)  %s\n",
-                      "line breaks normalized on load, 1 and 10 MiB: x memcpy", worstTable,
-                      kByteTableFloor, tablePasses ? "PASS" : "FAIL");
+    for (const auto &[kind, ratio] : worst) {
+        const std::string what = "line breaks normalized on load, " + kind + ": x memcpy";
+        std::snprintf(line, sizeof line, "target: %-58s %8.3f x (>= %g x)  %s\n", what.c_str(),
+                      ratio, kByteTableFloor, ratio >= kByteTableFloor ? "PASS" : "FAIL");
         out += line;
     }
     return out;
