@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QImage>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -1067,8 +1068,27 @@ void TTextArea::resetView()
 
 void TTextArea::paintEvent(QPaintEvent *event)
 {
-    QPainter painter(viewport());
     const QRect area = event->rect();
+    if (viewport()->devicePixelRatioF() == 1.0) {
+        QPainter painter(viewport());
+        paintText(painter, area);
+        return;
+    }
+    // On a scaled screen the raster font has no larger size: draw the cells at their own
+    // pixels and enlarge them without smoothing, so text art stays sharp and joined.
+    QImage cells(viewport()->size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&cells);
+        paintText(painter, area);
+    }
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(area, cells, area);
+}
+
+// Paints the background, the lines in the area and the caret.
+void TTextArea::paintText(QPainter &painter, const QRect &area)
+{
     painter.fillRect(area, FBackgroundColor);
     painter.setFont(FPaintFont);
 

@@ -171,6 +171,7 @@ private:
     int visibleColumns() const;
     qsizetype firstVisibleLine() const;
     qsizetype firstVisibleColumn() const;
+    void paintText(QPainter &painter, const QRect &area);
     void paintLine(QPainter &painter, int y, qsizetype start, qsizetype end, bool hasBreak,
                    qsizetype selStart, qsizetype selEnd);
     void drawCells(QPainter &painter, int x, int y, const uchar *cells, qsizetype count);

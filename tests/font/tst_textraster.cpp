@@ -111,16 +111,20 @@ private slots:
 
         const QImage shown
             = area.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QVERIFY2(shown.width() >= reference.width() && shown.height() >= reference.height(),
+        // On a scaled screen each pixel of the raster must cover scale x scale device pixels.
+        const int scale = qRound(area.viewport()->devicePixelRatioF());
+        QCOMPARE(shown.width(), area.viewport()->width() * scale);
+        QVERIFY2(shown.width() >= reference.width() * scale
+                         && shown.height() >= reference.height() * scale,
                  "the text area is smaller than the text");
-        const QPoint offset = inkOrigin(shown) - inkOrigin(reference);
+        const QPoint offset = inkOrigin(shown) / scale - inkOrigin(reference);
         QVERIFY2(inkOrigin(shown).x() >= 0, "the text area shows nothing");
         QVERIFY2(offset.x() >= 0 && offset.y() >= 0,
                  qPrintable(QStringLiteral("text drawn at %1,%2").arg(offset.x()).arg(offset.y())));
 
         for (int y = 0; y < shown.height(); ++y) {
             for (int x = 0; x < shown.width(); ++x) {
-                const QPoint at = QPoint(x, y) - offset;
+                const QPoint at = QPoint(x / scale, y / scale) - offset;
                 const QRgb expected = QRect(QPoint(), reference.size()).contains(at)
                     ? reference.pixel(at)
                     : kBackground;
@@ -141,5 +145,16 @@ private slots:
     }
 };
 
+#ifdef KELVANE_TEST_SCALE_FACTOR
+// The same comparison on a screen scaled by a whole factor.
+int main(int argc, char **argv)
+{
+    qputenv("QT_SCALE_FACTOR", KELVANE_TEST_SCALE_FACTOR);
+    QApplication application(argc, argv);
+    TestTextRaster test;
+    return QTest::qExec(&test, argc, argv);
+}
+#else
 QTEST_MAIN(TestTextRaster)
+#endif
 #include "tst_textraster.moc"
