@@ -205,8 +205,8 @@ void TKelvane::connectHandlers()
 
 void TKelvane::FormCreate()
 {
-    // Styles: read the style file and fill the style list (nothing selected yet).
-    // Settings: window size, style, invert, read-only state and recent files.
+    LoadStyles();
+    LoadSettings();
     FFileName.clear();
     FFontFile = FFolders.tempFolder + QStringLiteral("nfofont.tmp");
     FInstanceFile = FFolders.tempFolder + QStringLiteral("nfoinst.tmp");
@@ -246,7 +246,7 @@ void TKelvane::FormClose()
     // Each step runs even when an earlier one failed, so the instance count stays balanced.
     hide();
     guarded(nullptr, [this] { AddRecentFile(FFileName); });
-    // Settings: "Options" section (style, invert, read-only, maximized, size).
+    guarded(nullptr, [this] { SaveSettings(); });
     if (FCounted) {
         guarded(nullptr, [this] {
             if (releaseNfoFont(FFontFile, FInstanceFile)) {
@@ -289,12 +289,29 @@ void TKelvane::mmiCloseClick()
     close();
 }
 
+void TKelvane::LoadStyles()
+{
+    // Not built yet: read the style file into FStyles and fill cbColorScheme, nothing selected.
+}
+
+void TKelvane::LoadSettings()
+{
+    // Not built yet: window size and maximized state, the selected style and invert, the
+    // read-only state and the recent files from kelvane.ini.
+}
+
+void TKelvane::SaveSettings()
+{
+    // Not built yet: the "Options" section of kelvane.ini (LastStyle, Invert, ReadOnly,
+    // Maximized, then Width and Height when not maximized).
+}
+
 void TKelvane::AddRecentFile(const QString &)
 {
-    // The recent files list records the document being left.
+    // Not built yet: the recent files list records the document being left.
 }
 
 void TKelvane::ScanHyperlinks()
 {
-    // The link menu collects the web addresses of the new text.
+    // Not built yet: the link menu collects the web addresses of the new text.
 }

@@ -92,6 +92,9 @@ private:
     void mmiCloseClick();
 
     // Steps that later parts of the program fill in.
+    void LoadStyles();
+    void LoadSettings();
+    void SaveSettings();
     void AddRecentFile(const QString &path);
     void ScanHyperlinks();
 
