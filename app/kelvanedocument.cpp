@@ -62,12 +62,22 @@ void setInitialFileName(QFileDialog *dialog, const QString &fileName)
 
 } // namespace
 
-void TKelvane::setUpDialogs()
+// The file dialogs are made when first needed: building them (file system model, icons)
+// would cost every start time and memory.
+QFileDialog *TKelvane::openDialog()
 {
-    odNFOFile = makeFileDialog(this, QStringLiteral("odNFOFile"), QStringLiteral("open...nfo.file"),
-                               QFileDialog::AcceptOpen);
-    sdNFOFile = makeFileDialog(this, QStringLiteral("sdNFOFile"), QStringLiteral("save...nfo.file"),
-                               QFileDialog::AcceptSave);
+    if (!odNFOFile)
+        odNFOFile = makeFileDialog(this, QStringLiteral("odNFOFile"),
+                                   QStringLiteral("open...nfo.file"), QFileDialog::AcceptOpen);
+    return odNFOFile;
+}
+
+QFileDialog *TKelvane::saveDialog()
+{
+    if (!sdNFOFile)
+        sdNFOFile = makeFileDialog(this, QStringLiteral("sdNFOFile"),
+                                   QStringLiteral("save...nfo.file"), QFileDialog::AcceptSave);
+    return sdNFOFile;
 }
 
 void TKelvane::OpenDocument(const QString &path)
@@ -132,10 +142,11 @@ void TKelvane::writeDocument(const QString &path)
 
 QString TKelvane::askSaveFileName(const QString &initialName)
 {
-    setInitialFileName(sdNFOFile, initialName);
-    if (sdNFOFile->exec() != QDialog::Accepted || sdNFOFile->selectedFiles().isEmpty())
+    QFileDialog *dialog = saveDialog();
+    setInitialFileName(dialog, initialName);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return QString();
-    return sdNFOFile->selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
 }
 
 void TKelvane::actionOpenExecute()
@@ -144,10 +155,11 @@ void TKelvane::actionOpenExecute()
     if (!QuerySaveChanges())
         return;
     AddRecentFile(FFileName);
-    setInitialFileName(odNFOFile, FFileName);
-    if (odNFOFile->exec() != QDialog::Accepted || odNFOFile->selectedFiles().isEmpty())
+    QFileDialog *dialog = openDialog();
+    setInitialFileName(dialog, FFileName);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
-    OpenDocument(odNFOFile->selectedFiles().constFirst());
+    OpenDocument(dialog->selectedFiles().constFirst());
 }
 
 void TKelvane::mmiNewClick()

@@ -36,7 +36,6 @@ TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent)
     ui->setupUi(this);
     setUpWindow();
     ui->meNFOFile->setText(startupText());
-    setUpDialogs();
     connectHandlers();
     FormCreate();
 }

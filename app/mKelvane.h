@@ -64,7 +64,8 @@ private:
     void setUpToolBar();
     void setUpMenus();
     void connectHandlers();
-    void setUpDialogs();
+    QFileDialog *openDialog();
+    QFileDialog *saveDialog();
 
     // Creation and closing.
     void FormCreate();

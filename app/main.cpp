@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/commandline.h"
+#include "app/kelvanestyle.h"
 #include "app/startup.h"
 #include "platform/appinfo.h"
 #include "platform/errorbox.h"
@@ -52,6 +53,7 @@ int main(int argc, char **argv)
         return answerWithoutWindow(early);
 
     QApplication application(argc, argv);
+    QApplication::setStyle(new TKelvaneStyle);
     QApplication::setApplicationName(QStringLiteral("kelvane"));
     QApplication::setApplicationVersion(applicationVersion());
 

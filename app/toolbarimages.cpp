@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolbarimages.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
+#include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
 #include <QPixmap>
 #include <QSvgRenderer>
 
@@ -10,23 +15,67 @@
 
 namespace {
 
-// The pictures are drawn on a 16-pixel grid, so rendering them at exactly 16 and 32 pixels
-// keeps every edge on a pixel boundary; letting QIcon scale one size would blur them.
+// Renders the SVG picture when Qt asks for a size, at exactly that size: the pictures are
+// drawn on a 16-pixel grid, so 16 and 32 pixels keep every edge on a pixel boundary, where
+// letting QIcon scale one size would blur them. Nothing is drawn before it is shown, which
+// keeps start-up short.
+class TSvgIconEngine : public QIconEngine
+{
+public:
+    TSvgIconEngine(QString resource, QList<QSize> sizes)
+        : FResource(std::move(resource)), FSizes(std::move(sizes))
+    {
+    }
+
+    QIconEngine *clone() const override { return new TSvgIconEngine(*this); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return FSizes; }
+    QString key() const override { return QStringLiteral("kelvane-svg"); }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap image = pixmap(rect.size() * ratio, mode, state);
+        image.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect.topLeft(), image);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QString cacheKey = QStringLiteral("%1@%2x%3:%4")
+                                         .arg(FResource)
+                                         .arg(size.width())
+                                         .arg(size.height())
+                                         .arg(int(mode));
+        QPixmap image;
+        if (QPixmapCache::find(cacheKey, &image))
+            return image;
+        image = QPixmap(size);
+        image.fill(Qt::transparent);
+        QSvgRenderer renderer(FResource);
+        if (renderer.isValid()) {
+            QPainter painter(&image);
+            renderer.render(&painter, QRectF(QPointF(), size));
+        }
+        if (mode == QIcon::Disabled || mode == QIcon::Selected) {
+            QStyleOption option;
+            image = QApplication::style()->generatedIconPixmap(mode, image, &option);
+        }
+        Q_UNUSED(state);
+        QPixmapCache::insert(cacheKey, image);
+        return image;
+    }
+
+private:
+    QString FResource;
+    QList<QSize> FSizes;
+};
+
 QIcon renderedIcon(const QString &resource, std::initializer_list<int> sizes)
 {
-    QSvgRenderer renderer(resource);
-    QIcon icon;
-    if (!renderer.isValid())
-        return icon;
-    for (const int size : sizes) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter, QRectF(0, 0, size, size));
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    QList<QSize> available;
+    for (const int size : sizes)
+        available.append(QSize(size, size));
+    return QIcon(new TSvgIconEngine(resource, available));
 }
 
 } // namespace

@@ -86,7 +86,10 @@ void writeFileAtomically(const QString &path, QByteArrayView bytes, TSymlinks sy
                 throw errno;
         }
         writeAll(fd, bytes.data(), bytes.size());
-        if (::fsync(fd) != 0)
+        // Documents and settings reach the disk before they replace the old file. The files of
+        // the private temporary folder live only as long as the session: the rename alone
+        // keeps other instances from seeing them half written.
+        if (symlinks == TSymlinks::Follow && ::fsync(fd) != 0)
             throw errno;
         const int closed = ::close(fd);
         fd = -1;

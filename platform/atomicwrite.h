@@ -6,7 +6,7 @@
 
 enum class TSymlinks {
     Follow, // a link is written through: its target gets the new bytes (documents)
-    Replace, // the link itself is replaced by a plain file (private temporary folder)
+    Replace, // the link itself is replaced by a plain file, not synced (private temporary folder)
 };
 
 // Writes the bytes to a new file beside the target and renames it into place, so a failed
