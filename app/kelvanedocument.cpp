@@ -60,6 +60,17 @@ void setInitialFileName(QFileDialog *dialog, const QString &fileName)
     dialog->selectFile(info.fileName());
 }
 
+// The first dropped item that is a local file, or "".
+QString firstLocalFile(const QMimeData *mime)
+{
+    const QList<QUrl> urls = mime->urls();
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return QString();
+}
+
 } // namespace
 
 // The file dialogs are made when first needed: building them (file system model, icons)
@@ -197,26 +208,14 @@ void TKelvane::tbtSaveAsClick()
 
 void TKelvane::dragEnterEvent(QDragEnterEvent *event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    for (const QUrl &url : urls) {
-        if (url.isLocalFile()) {
-            event->acceptProposedAction();
-            return;
-        }
-    }
+    if (!firstLocalFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
 }
 
 void TKelvane::dropEvent(QDropEvent *event)
 {
     // Only the first dropped local file counts; further files and the position are ignored.
-    QString path;
-    const QList<QUrl> urls = event->mimeData()->urls();
-    for (const QUrl &url : urls) {
-        if (url.isLocalFile()) {
-            path = url.toLocalFile();
-            break;
-        }
-    }
+    const QString path = firstLocalFile(event->mimeData());
     if (path.isEmpty())
         return;
     event->acceptProposedAction();

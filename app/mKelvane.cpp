@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -166,32 +167,29 @@ void TKelvane::setUpMenus()
     }
 }
 
+// A slot that runs the handler under the error guard, so that nothing it throws reaches Qt.
+std::function<void()> TKelvane::guardedHandler(void (TKelvane::*handler)())
+{
+    return [this, handler] { guarded(this, [this, handler] { (this->*handler)(); }); };
+}
+
 void TKelvane::connectHandlers()
 {
-    connect(ui->tbtNew, &QAction::triggered, this,
-            [this] { guarded(this, [this] { mmiNewClick(); }); });
-    connect(ui->mmiNew, &QAction::triggered, this,
-            [this] { guarded(this, [this] { mmiNewClick(); }); });
+    connect(ui->tbtNew, &QAction::triggered, this, guardedHandler(&TKelvane::mmiNewClick));
+    connect(ui->mmiNew, &QAction::triggered, this, guardedHandler(&TKelvane::mmiNewClick));
     connect(ui->actionOpen, &QAction::triggered, this,
-            [this] { guarded(this, [this] { actionOpenExecute(); }); });
-    connect(ui->tbtSave, &QAction::triggered, this,
-            [this] { guarded(this, [this] { tbtSaveClick(); }); });
-    connect(ui->mmiSave, &QAction::triggered, this,
-            [this] { guarded(this, [this] { tbtSaveClick(); }); });
-    connect(ui->tbtSaveAs, &QAction::triggered, this,
-            [this] { guarded(this, [this] { tbtSaveAsClick(); }); });
-    connect(ui->mmiSaveAs, &QAction::triggered, this,
-            [this] { guarded(this, [this] { tbtSaveAsClick(); }); });
+            guardedHandler(&TKelvane::actionOpenExecute));
+    connect(ui->tbtSave, &QAction::triggered, this, guardedHandler(&TKelvane::tbtSaveClick));
+    connect(ui->mmiSave, &QAction::triggered, this, guardedHandler(&TKelvane::tbtSaveClick));
+    connect(ui->tbtSaveAs, &QAction::triggered, this, guardedHandler(&TKelvane::tbtSaveAsClick));
+    connect(ui->mmiSaveAs, &QAction::triggered, this, guardedHandler(&TKelvane::tbtSaveAsClick));
     connect(ui->tbtToggleReadOnly, &QAction::triggered, this,
-            [this] { guarded(this, [this] { tbtToggleReadOnlyClick(); }); });
-    connect(ui->mmiClose, &QAction::triggered, this,
-            [this] { guarded(this, [this] { mmiCloseClick(); }); });
-    connect(ui->mmiAbout, &QAction::triggered, this,
-            [this] { guarded(this, [this] { mmiAboutClick(); }); });
+            guardedHandler(&TKelvane::tbtToggleReadOnlyClick));
+    connect(ui->mmiClose, &QAction::triggered, this, guardedHandler(&TKelvane::mmiCloseClick));
+    connect(ui->mmiAbout, &QAction::triggered, this, guardedHandler(&TKelvane::mmiAboutClick));
     connect(ui->sbtEditStyles, &QToolButton::clicked, this,
-            [this] { guarded(this, [this] { sbtEditStylesClick(); }); });
-    connect(ui->chkInvert, &QCheckBox::clicked, this,
-            [this] { guarded(this, [this] { chkbInvertClick(); }); });
+            guardedHandler(&TKelvane::sbtEditStylesClick));
+    connect(ui->chkInvert, &QCheckBox::clicked, this, guardedHandler(&TKelvane::chkbInvertClick));
     connect(ui->meNFOFile, &TTextArea::textChanged, this, &TKelvane::meNFOFileChange);
     connect(ui->meNFOFile, &TTextArea::loadFinished, this, [this] {
         guarded(this, [this] { finishOpen(std::exchange(FPendingOpen, QString())); });

@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QFileDialog;
@@ -63,6 +64,7 @@ private:
     void setUpImages();
     void setUpToolBar();
     void setUpMenus();
+    std::function<void()> guardedHandler(void (TKelvane::*handler)());
     void connectHandlers();
     QFileDialog *openDialog();
     QFileDialog *saveDialog();
