@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "app/textarea/textarea.h"
 #include "common/modalanswer.h"
+#include "common/filesizelimit.h"
 #include "common/scratch.h"
 #include "platform/errors.h"
 
@@ -15,8 +16,6 @@
 #include <QMimeData>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -30,24 +29,6 @@ bool disarm(const TSeen &seen)
     seen->armed = false;
     return seen->answered;
 }
-
-// A file size limit stands in for a full disk: writes fail part way, as root too.
-class TFileSizeLimit
-{
-public:
-    explicit TFileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &FOld);
-        rlimit small = FOld;
-        small.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~TFileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &FOld); }
-
-private:
-    rlimit FOld {};
-};
 
 } // namespace
 
@@ -325,6 +306,7 @@ private slots:
         const TSeen error = TModalAnswer::messageBox(QMessageBox::Ok);
         {
             TFileSizeLimit full(65536);
+            QVERIFY(full.isActive());
             trigger(*window, "mmiSave");
         }
 
@@ -347,6 +329,7 @@ private slots:
         const TSeen error = TModalAnswer::messageBox(QMessageBox::Ok);
         {
             TFileSizeLimit full(65536);
+            QVERIFY(full.isActive());
             trigger(*window, "mmiSaveAs");
         }
         QVERIFY(disarm(dialog));

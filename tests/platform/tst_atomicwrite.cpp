@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/filesizelimit.h"
 #include "common/scratch.h"
 #include "platform/atomicwrite.h"
 #include "platform/errors.h"
@@ -8,8 +9,6 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 class TestAtomicWrite : public QObject
@@ -86,23 +85,19 @@ private slots:
 
     void aFullDiskLeavesTheOldFileWhole()
     {
-        // A file size limit stands in for a full disk: write() fails part way, as root too.
         const QString dir = TScratch::folder(QStringLiteral("full"));
         const QString path = dir + QStringLiteral("doc.nfo");
         TScratch::writeFile(path, "old contents");
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit old {};
-        ::getrlimit(RLIMIT_FSIZE, &old);
-        rlimit small = old;
-        small.rlim_cur = 4096;
-        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
         bool threw = false;
-        try {
-            writeFileAtomically(path, QByteArray(100000, 'x'));
-        } catch (const TFileError &error) {
-            threw = error.message().contains(path);
+        {
+            TFileSizeLimit full(4096);
+            QVERIFY(full.isActive());
+            try {
+                writeFileAtomically(path, QByteArray(100000, 'x'));
+            } catch (const TFileError &error) {
+                threw = error.message().contains(path);
+            }
         }
-        ::setrlimit(RLIMIT_FSIZE, &old);
         QVERIFY(threw);
         QCOMPARE(TScratch::readFile(path), QByteArray("old contents"));
         QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 1);
