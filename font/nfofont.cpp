@@ -51,7 +51,7 @@ void extractFont(const QString &fontFile, const QByteArray &bytes)
 {
     // A stale copy left by an instance that never ran its release is replaced like any other
     // file: the rename does not care that the old copy is read-only.
-    writeFileAtomically(fontFile, bytes, TSymlinks::Replace);
+    writeFileAtomically(fontFile, bytes, TFilePlace::PrivateTemporary);
     if (const int error = changeWritable(fontFile, false))
         throw TFileError(fileErrorMessage(QStringLiteral("write-protect"), fontFile, error));
 }
@@ -60,7 +60,7 @@ void countAndExtract(const QString &fontFile, const QString &instanceFile,
                      const QString &resourceName, bool &counted)
 {
     createEmptyIfMissing(instanceFile);
-    TProfile counter(instanceFile, TSymlinks::Replace);
+    TProfile counter(instanceFile, TFilePlace::PrivateTemporary);
     const qint32 running = counter.ReadInteger(kCounterSection, kCounterKey, 0);
     // The count is a 32-bit value in the file; it wraps rather than overflows.
     counter.WriteInteger(kCounterSection, kCounterKey, qint32(quint32(running) + 1u));
@@ -106,7 +106,7 @@ void installNfoFont(const QString &fontFile, const QString &instanceFile,
 
 bool releaseNfoFont(const QString &fontFile, const QString &instanceFile)
 {
-    TProfile counter(instanceFile, TSymlinks::Replace);
+    TProfile counter(instanceFile, TFilePlace::PrivateTemporary);
     // A missing counter file or value counts as this one instance.
     const qint32 running = counter.ReadInteger(kCounterSection, kCounterKey, 1);
     if (running > 1) {

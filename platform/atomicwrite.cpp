@@ -14,9 +14,9 @@
 
 namespace {
 
-QString targetOf(const QString &path, TSymlinks symlinks)
+QString targetOf(const QString &path, TFilePlace place)
 {
-    if (symlinks == TSymlinks::Replace)
+    if (place == TFilePlace::PrivateTemporary)
         return path;
     QFileInfo info(path);
     // Follow a chain of links to the file that really receives the bytes.
@@ -44,21 +44,22 @@ void writeAll(int fd, const char *data, qsizetype size)
 QString fileErrorMessage(const QString &verb, const QString &path, int error)
 {
     return QStringLiteral("Cannot %1 \"%2\": %3.")
-            .arg(verb, path, QString::fromLocal8Bit(std::strerror(error)));
+        .arg(verb, path, QString::fromLocal8Bit(std::strerror(error)));
 }
 
-void writeFileAtomically(const QString &path, QByteArrayView bytes, TSymlinks symlinks)
+void writeFileAtomically(const QString &path, QByteArrayView bytes, TFilePlace place)
 {
-    const QString target = targetOf(path, symlinks);
+    const QString target = targetOf(path, place);
     const QFileInfo info(target);
     const QByteArray targetName = QFile::encodeName(target);
 
     // A link that is to be replaced says nothing about the new file: look at the link itself.
     struct stat old = {};
-    const bool exists = (symlinks == TSymlinks::Replace ? ::lstat(targetName.constData(), &old)
-                                                        : ::stat(targetName.constData(), &old))
-                    == 0
-            && !S_ISLNK(old.st_mode);
+    const bool exists
+        = (place == TFilePlace::PrivateTemporary ? ::lstat(targetName.constData(), &old)
+                                                 : ::stat(targetName.constData(), &old))
+            == 0
+        && !S_ISLNK(old.st_mode);
     if (exists && S_ISDIR(old.st_mode))
         throw TFileError(fileErrorMessage(QStringLiteral("write"), path, EISDIR));
 
@@ -66,10 +67,10 @@ void writeFileAtomically(const QString &path, QByteArrayView bytes, TSymlinks sy
     QByteArray tempName;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempName = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                                     + QStringLiteral(".%1.tmp").arg(
-                                             QRandomGenerator::global()->generate(), 8, 16,
-                                             QLatin1Char('0')));
+        tempName = QFile::encodeName(
+            info.absolutePath() + QStringLiteral("/.") + info.fileName()
+            + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                            QLatin1Char('0')));
         fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                     0666);
         if (fd < 0 && errno != EEXIST)
@@ -86,10 +87,10 @@ void writeFileAtomically(const QString &path, QByteArrayView bytes, TSymlinks sy
                 throw errno;
         }
         writeAll(fd, bytes.data(), bytes.size());
-        // Documents and settings reach the disk before they replace the old file. The files of
-        // the private temporary folder live only as long as the session: the rename alone
-        // keeps other instances from seeing them half written.
-        if (symlinks == TSymlinks::Follow && ::fsync(fd) != 0)
+        // User files reach the disk before they replace the old file. Private temporary files
+        // live only as long as the session: the rename alone keeps other instances from
+        // seeing them half written.
+        if (place == TFilePlace::UserFile && ::fsync(fd) != 0)
             throw errno;
         const int closed = ::close(fd);
         fd = -1;

@@ -4,16 +4,18 @@
 #include <QByteArrayView>
 #include <QString>
 
-enum class TSymlinks {
-    Follow, // a link is written through: its target gets the new bytes (documents)
-    Replace, // the link itself is replaced by a plain file, not synced (private temporary folder)
+// Where a written file lives, which decides how links and the disk are treated.
+enum class TFilePlace {
+    UserFile, // documents and settings: a link is written through, the bytes reach the disk
+    PrivateTemporary, // the private temporary folder: a link is replaced by a plain file, and
+                      // the file is not synced (it lives only as long as the session)
 };
 
 // Writes the bytes to a new file beside the target and renames it into place, so a failed
 // write (disk full, no permission, a folder of that name) leaves the old file whole. An
 // existing target keeps its permissions. Throws TFileError naming the file and the reason.
 void writeFileAtomically(const QString &path, QByteArrayView bytes,
-                         TSymlinks symlinks = TSymlinks::Follow);
+                         TFilePlace place = TFilePlace::UserFile);
 
 // "Cannot <verb> "<path>": <reason>." for an errno value: the one wording of file errors.
 QString fileErrorMessage(const QString &verb, const QString &path, int error);

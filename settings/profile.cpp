@@ -277,12 +277,12 @@ struct TFileContents
     bool tooLarge = false; // bytes holds the first MaxFileSize of them
 };
 
-TFileContents readWhole(const QString &path, TSymlinks symlinks)
+TFileContents readWhole(const QString &path, TFilePlace place)
 {
     TFileContents result;
     // Not blocking: a FIFO or device in the file's place must not hang the program.
     int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    if (symlinks == TSymlinks::Replace)
+    if (place == TFilePlace::PrivateTemporary)
         flags |= O_NOFOLLOW;
     const int fd = ::open(QFile::encodeName(path).constData(), flags);
     if (fd < 0) {
@@ -326,16 +326,16 @@ TFileContents readWhole(const QString &path, TSymlinks symlinks)
 
 } // namespace
 
-TProfile::TProfile(QString path, TSymlinks symlinks)
+TProfile::TProfile(QString path, TFilePlace place)
     : FPath(std::move(path)),
       FFullPath(FPath.isEmpty() ? QString() : QFileInfo(FPath).absoluteFilePath()),
-      FSymlinks(symlinks)
+      FPlace(place)
 { }
 
 // Whatever can be read; nothing (defaults) when the file cannot be read at all.
 QByteArray TProfile::contents() const
 {
-    TFileContents file = readWhole(FFullPath, FSymlinks);
+    TFileContents file = readWhole(FFullPath, FPlace);
     if (file.error != 0 || file.notRegular)
         return QByteArray();
     return std::move(file.bytes);
@@ -345,9 +345,9 @@ QByteArray TProfile::contents() const
 // whole is an error, so that no write loses what it could not read.
 QByteArray TProfile::contentsForWrite() const
 {
-    TFileContents file = readWhole(FFullPath, FSymlinks);
+    TFileContents file = readWhole(FFullPath, FPlace);
     const bool missing = file.error == ENOENT || file.error == ENOTDIR
-        || (file.error == ELOOP && FSymlinks == TSymlinks::Replace);
+        || (file.error == ELOOP && FPlace == TFilePlace::PrivateTemporary);
     if (missing)
         return QByteArray();
     if (file.error != 0)
@@ -365,7 +365,7 @@ void TProfile::write(const QByteArray &bytes) const
 {
     if (FFullPath.isEmpty())
         refuse(FFullPath, QStringLiteral("no file name was given"));
-    writeFileAtomically(FFullPath, bytes, FSymlinks);
+    writeFileAtomically(FFullPath, bytes, FPlace);
 }
 
 QByteArray TProfile::ReadString(const QByteArray &section, const QByteArray &key,

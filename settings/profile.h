@@ -28,10 +28,10 @@
 class TProfile
 {
 public:
-    // Only remembers the path; opens and creates nothing. With TSymlinks::Replace the file is
-    // read without following a symbolic link, and a write replaces the link by a plain file
+    // Only remembers the path; opens and creates nothing. With TFilePlace::PrivateTemporary the
+    // file is read without following a symbolic link, and a write replaces the link by a plain file
     // (for files in the private temporary folder).
-    explicit TProfile(QString path, TSymlinks symlinks = TSymlinks::Follow);
+    explicit TProfile(QString path, TFilePlace place = TFilePlace::UserFile);
 
     const QString &path() const { return FPath; }
 
@@ -72,5 +72,5 @@ private:
 
     QString FPath;
     QString FFullPath; // for file access and messages: relative to the folder at creation
-    TSymlinks FSymlinks;
+    TFilePlace FPlace;
 };

@@ -41,11 +41,11 @@ private slots:
         TScratch::writeFile(dir + QStringLiteral("target"), "old");
         QVERIFY(QFile::link(dir + QStringLiteral("target"), dir + QStringLiteral("link")));
 
-        writeFileAtomically(dir + QStringLiteral("link"), "through", TSymlinks::Follow);
+        writeFileAtomically(dir + QStringLiteral("link"), "through", TFilePlace::UserFile);
         QCOMPARE(TScratch::readFile(dir + QStringLiteral("target")), QByteArray("through"));
         QVERIFY(QFileInfo(dir + QStringLiteral("link")).isSymLink());
 
-        writeFileAtomically(dir + QStringLiteral("link"), "replaced", TSymlinks::Replace);
+        writeFileAtomically(dir + QStringLiteral("link"), "replaced", TFilePlace::PrivateTemporary);
         QCOMPARE(TScratch::readFile(dir + QStringLiteral("target")), QByteArray("through"));
         QVERIFY(!QFileInfo(dir + QStringLiteral("link")).isSymLink());
         QCOMPARE(TScratch::readFile(dir + QStringLiteral("link")), QByteArray("replaced"));
@@ -53,7 +53,7 @@ private slots:
         // A link to a folder is replaced as well; the folder stays as it was.
         QVERIFY(QDir().mkdir(dir + QStringLiteral("folder")));
         QVERIFY(QFile::link(dir + QStringLiteral("folder"), dir + QStringLiteral("dirlink")));
-        writeFileAtomically(dir + QStringLiteral("dirlink"), "plain", TSymlinks::Replace);
+        writeFileAtomically(dir + QStringLiteral("dirlink"), "plain", TFilePlace::PrivateTemporary);
         QCOMPARE(TScratch::readFile(dir + QStringLiteral("dirlink")), QByteArray("plain"));
         QVERIFY(QFileInfo(dir + QStringLiteral("folder")).isDir());
     }

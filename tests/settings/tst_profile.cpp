@@ -589,7 +589,7 @@ private slots:
         const QByteArray before = "[A]\r\nx=1\r\n";
         TScratch::writeFile(target, before);
         QVERIFY(QFile::link(target, link));
-        TProfile profile(link, follow ? TSymlinks::Follow : TSymlinks::Replace);
+        TProfile profile(link, follow ? TFilePlace::UserFile : TFilePlace::PrivateTemporary);
         QCOMPARE(profile.ReadString("A", "x", Default), follow ? QByteArray("1") : Default);
         profile.WriteString("A", "x", "2");
         QCOMPARE(QFileInfo(link).isSymLink(), follow);
