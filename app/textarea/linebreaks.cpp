@@ -4,6 +4,8 @@
 #include <QtAlgorithms>
 #include <QtEndian>
 
+#include <algorithm>
+
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -46,11 +48,26 @@ const char *skipWellFormed(const char *p, const char *end)
 }
 
 #if defined(__SSE2__)
-// Goes through [p, end) 64 bytes at a time and fixes the lone breaks it meets, appending
-// [run, each break] to out. Returns where it stopped (less than 65 bytes before the end),
+// Goes through [p, end) 64 bytes at a time and fixes the lone breaks it meets, putting
+// [run, each break] into out. Returns where it stopped (less than 65 bytes before the end),
 // never between the CR and the LF of a pair.
 const char *fixBlocks(const char *p, const char *end, const char *&run, QByteArray &out)
 {
+    if (end - p < 64)
+        return p;
+    // Room for the worst case (every byte a lone break) lets the bytes go straight into
+    // place: a line of text then costs one copy, not two appends with their checks.
+    const qsizetype start = out.size();
+    const qsizetype worst = start + 2 * (end - run);
+    if (worst > out.capacity())
+        out.reserve(std::max(worst, out.capacity() + out.capacity() / 8));
+    out.resize(worst); // the new bytes are not filled in
+    char *o = out.data() + start;
+    const auto put = [&o](const char *from, const char *to) {
+        std::memcpy(o, from, std::size_t(to - from));
+        o += to - from;
+    };
+
     const __m128i crs = _mm_set1_epi8('\r');
     const __m128i lfs = _mm_set1_epi8('\n');
     quint64 crBefore = 0; // 1 when p[-1] is a CR whose partner is not known yet
@@ -65,8 +82,8 @@ const char *fixBlocks(const char *p, const char *end, const char *&run, QByteArr
         const quint64 pairedLF = (cr << 1) | crBefore;
         if (pairedLF != lf) {
             if (crBefore && !(lf & 1)) { // the CR at p[-1] stands alone
-                out.append(run, p - run);
-                out.append('\n');
+                put(run, p);
+                *o++ = '\n';
                 run = p;
             }
             // The last byte's CR is decided with the next block.
@@ -75,11 +92,12 @@ const char *fixBlocks(const char *p, const char *end, const char *&run, QByteArr
                 const char *q = p + qCountTrailingZeroBits(lone);
                 lone &= lone - 1;
                 if (*q == '\n') {
-                    out.append(run, q - run);
-                    out.append("\r\n", 2);
+                    put(run, q);
+                    *o++ = '\r';
+                    *o++ = '\n';
                 } else {
-                    out.append(run, q + 1 - run);
-                    out.append('\n');
+                    put(run, q + 1);
+                    *o++ = '\n';
                 }
                 run = q + 1;
             }
@@ -87,6 +105,7 @@ const char *fixBlocks(const char *p, const char *end, const char *&run, QByteArr
         crBefore = cr >> 63;
         p += 64;
     }
+    out.resize(o - out.constData());
     return crBefore ? p - 1 : p;
 }
 #endif
