@@ -28,12 +28,21 @@
 namespace {
 
 const QString kReady = QStringLiteral("Ready.");
+const QString kNfoFontResource = QStringLiteral("NFOFONT");
 
 } // namespace
 
 TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TKelvane>()), FFolders(folders)
 {
+    // The display face is registered (from the program's own copy) before any font is
+    // loaded: a registration empties Qt's font cache, and every font loaded before it would
+    // be loaded again. FormCreate extracts and counts the font file as before; registering
+    // again there changes nothing.
+    registerNfoFont(QString(), kNfoFontResource);
+    // Set before the widgets are made, which then take it as they are made instead of each
+    // being told of a change.
+    setFont(msSansSerifFont());
     ui->setupUi(this);
     setUpWindow();
     ui->meNFOFile->setText(startupText());
@@ -57,10 +66,12 @@ TTextArea *TKelvane::textArea() const
 void TKelvane::setUpWindow()
 {
     setWindowIcon(kelvaneIcon());
-    setFont(msSansSerifFont());
     applyFlatTooltips();
 
-    QFont textFont(QStringLiteral("Terminal"));
+    // The display face, registered by now, comes before the Terminal face of the window's
+    // design, so that no font is loaded only to be replaced when the form is created.
+    QFont textFont;
+    textFont.setFamilies({nfoFontFaceName(), QStringLiteral("Terminal")});
     textFont.setPixelSize(12);
     ui->meNFOFile->setFont(textFont);
     ui->meNFOFile->setTextColor(QColor(192, 192, 192));
@@ -207,7 +218,7 @@ void TKelvane::FormCreate()
     FFileName.clear();
     FFontFile = FFolders.tempFolder + QStringLiteral("nfofont.tmp");
     FInstanceFile = FFolders.tempFolder + QStringLiteral("nfoinst.tmp");
-    guarded(this, [this] { InstallNfoFont(QStringLiteral("NFOFONT")); });
+    guarded(this, [this] { InstallNfoFont(kNfoFontResource); });
     QFont font = ui->meNFOFile->font();
     font.setFamily(nfoFontFaceName());
     ui->meNFOFile->setFont(font);

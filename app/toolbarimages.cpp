@@ -12,18 +12,20 @@
 
 #include <array>
 #include <initializer_list>
+#include <memory>
 
 namespace {
 
 // Renders the SVG picture when Qt asks for a size, at exactly that size: the pictures are
 // drawn on a 16-pixel grid, so 16 and 32 pixels keep every edge on a pixel boundary, where
-// letting QIcon scale one size would blur them. Nothing is drawn before it is shown, which
-// keeps start-up short.
+// letting QIcon scale one size would blur them. Nothing is read or drawn before it is shown,
+// which keeps start-up short, and the picture is read once for all its sizes.
 class TSvgIconEngine : public QIconEngine
 {
 public:
     TSvgIconEngine(QString resource, QList<QSize> sizes)
-        : FResource(std::move(resource)), FSizes(std::move(sizes))
+        : FResource(std::move(resource)), FSizes(std::move(sizes)),
+          FRenderer(std::make_shared<std::unique_ptr<QSvgRenderer>>())
     {
     }
 
@@ -51,10 +53,11 @@ public:
             return image;
         image = QPixmap(size);
         image.fill(Qt::transparent);
-        QSvgRenderer renderer(FResource);
-        if (renderer.isValid()) {
+        if (!*FRenderer)
+            *FRenderer = std::make_unique<QSvgRenderer>(FResource);
+        if ((*FRenderer)->isValid()) {
             QPainter painter(&image);
-            renderer.render(&painter, QRectF(QPointF(), size));
+            (*FRenderer)->render(&painter, QRectF(QPointF(), size));
         }
         if (mode == QIcon::Disabled || mode == QIcon::Selected) {
             QStyleOption option;
@@ -68,6 +71,8 @@ public:
 private:
     QString FResource;
     QList<QSize> FSizes;
+    // Shared by the copies Qt makes of the icon, and read on first use.
+    std::shared_ptr<std::unique_ptr<QSvgRenderer>> FRenderer;
 };
 
 QIcon renderedIcon(const QString &resource, std::initializer_list<int> sizes)
@@ -99,5 +104,7 @@ QIcon editStylesGlyph()
 
 QIcon kelvaneIcon()
 {
-    return renderedIcon(QStringLiteral(":/icons/kelvane.svg"), {16, 24, 32, 48, 64, 128, 256});
+    // The window system is handed every size at once when the window is made; the large
+    // ones cost milliseconds of start-up and the installed icon serves larger views.
+    return renderedIcon(QStringLiteral(":/icons/kelvane.svg"), {16, 24, 32, 48, 64});
 }

@@ -66,9 +66,14 @@ TGlyphSet glyphsFor(const QString &fontFile, const QString &resourceName)
     return readFonFile(nfoFontResource(resourceName), resourceName);
 }
 
-QByteArray hexRow(std::uint8_t row)
+constexpr char kUpperHex[] = "0123456789ABCDEF";
+constexpr char kLowerHex[] = "0123456789abcdef";
+
+// Two hexadecimal digits of the value.
+void appendHex(QByteArray &bdf, std::uint8_t value, const char *digits = kUpperHex)
 {
-    return QByteArray::number(row, 16).rightJustified(2, '0').toUpper();
+    bdf += digits[value >> 4];
+    bdf += digits[value & 15];
 }
 
 } // namespace
@@ -114,15 +119,18 @@ QByteArray nfoBdfFont(const TGlyphSet &glyphs)
     const TGlyphSet::TRows blank {};
     for (int code = 0; code < 256; ++code) {
         const TGlyphSet::TRows &rows = glyphs.present[code] ? glyphs.glyphs[code] : blank;
-        line("STARTCHAR byte" + QByteArray::number(code, 16).rightJustified(2, '0'));
-        line("ENCODING " + QByteArray::number(int(TByteText::toChar(uchar(code)))));
-        line("SWIDTH 667 0"); // 8 pixels at 9 points and 96 pixels per inch
-        line("DWIDTH 8 0");
-        line("BBX 8 12 0 -2");
-        line("BITMAP");
-        for (const std::uint8_t row : rows)
-            line(hexRow(row));
-        line("ENDCHAR");
+        // Built by appending: this runs at every start.
+        bdf += "STARTCHAR byte";
+        appendHex(bdf, std::uint8_t(code), kLowerHex);
+        bdf += "\nENCODING ";
+        bdf += QByteArray::number(int(TByteText::toChar(uchar(code))));
+        // 8 pixels at 9 points and 96 pixels per inch
+        bdf += "\nSWIDTH 667 0\nDWIDTH 8 0\nBBX 8 12 0 -2\nBITMAP\n";
+        for (const std::uint8_t row : rows) {
+            appendHex(bdf, row);
+            bdf += '\n';
+        }
+        bdf += "ENDCHAR\n";
     }
     line("ENDFONT");
     return bdf;

@@ -64,6 +64,18 @@ uchar cellByte(char byte)
     return byte == '\t' || byte == '\0' ? uchar(' ') : uchar(byte);
 }
 
+// The character drawn for each byte.
+const QString &glyphText(uchar byte)
+{
+    static const std::array<QString, 256> kTexts = [] {
+        std::array<QString, 256> texts;
+        for (int b = 0; b < 256; ++b)
+            texts[size_t(b)] = QString(QChar(TByteText::toChar(cellByte(char(b)))));
+        return texts;
+    }();
+    return kTexts[byte];
+}
+
 // The standard keys that move the caret; with their selecting twins.
 struct TMove
 {
@@ -1015,14 +1027,23 @@ void TTextArea::updateMetrics()
     FCellWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
     FLineHeight = std::max(1, metrics.height());
     FAscent = metrics.ascent();
-    // A line is drawn in one call when all its glyphs are exactly one cell wide; other glyphs
-    // (from a fallback font, or a font of fractional widths) are drawn one by one in their
-    // cells, so the columns stay in line whatever the font.
-    const QFontMetricsF exact(FPaintFont);
-    for (int byte = 0; byte < 256; ++byte) {
-        FGlyphText[byte] = QString(QChar(TByteText::toChar(cellByte(char(byte)))));
-        FExactGlyph[byte] = exact.horizontalAdvance(FGlyphText[byte]) == qreal(FCellWidth);
+    // Whether a glyph is exactly one cell wide is asked when it is first drawn: measuring
+    // all 256 at once costs milliseconds with an outline font, and the font changes a few
+    // times while the window is made.
+    FExactGlyph.fill(kUnmeasured);
+}
+
+// A line is drawn in one call when all its glyphs are exactly one cell wide; other glyphs
+// (from a fallback font, or a font of fractional widths) are drawn one by one in their
+// cells, so the columns stay in line whatever the font.
+bool TTextArea::isExactGlyph(uchar byte)
+{
+    if (FExactGlyph[byte] == kUnmeasured) {
+        const QFontMetricsF exact(FPaintFont);
+        FExactGlyph[byte]
+                = exact.horizontalAdvance(glyphText(byte)) == qreal(FCellWidth) ? kExact : kInexact;
     }
+    return FExactGlyph[byte] == kExact;
 }
 
 void TTextArea::updateScrollBars()
@@ -1213,19 +1234,19 @@ void TTextArea::drawCells(QPainter &painter, int x, int y, const uchar *cells, q
     for (qsizetype i = 0; i < count; ++i) {
         const uchar byte = cells[i];
         if (byte == ' ') {
-            if (run.isEmpty() || !FExactGlyph[byte])
+            if (run.isEmpty() || !isExactGlyph(byte))
                 flush(i + 1);
             else
                 run += QLatin1Char(' ');
             continue;
         }
-        if (FExactGlyph[byte]) {
+        if (isExactGlyph(byte)) {
             if (run.isEmpty())
                 runStart = i;
-            run += FGlyphText[byte];
+            run += glyphText(byte);
         } else {
             flush(i + 1);
-            painter.drawText(QPoint(x + int(i) * FCellWidth, baseline), FGlyphText[byte]);
+            painter.drawText(QPoint(x + int(i) * FCellWidth, baseline), glyphText(byte));
         }
     }
     flush(count);

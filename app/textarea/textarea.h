@@ -175,6 +175,7 @@ private:
     void paintLine(QPainter &painter, int y, qsizetype start, qsizetype end, bool hasBreak,
                    qsizetype selStart, qsizetype selEnd);
     void drawCells(QPainter &painter, int x, int y, const uchar *cells, qsizetype count);
+    bool isExactGlyph(uchar byte);
 
     TTextBuffer FBuffer;
     TUndoHistory FUndo;
@@ -189,8 +190,9 @@ private:
     int FCellWidth = 8;
     int FLineHeight = 12;
     int FAscent = 10;
-    std::array<bool, 256> FExactGlyph {}; // the byte's glyph is exactly one cell wide
-    std::array<QString, 256> FGlyphText; // the character drawn for each byte
+    // Whether the byte's glyph is exactly one cell wide in FPaintFont, measured when first drawn.
+    enum TGlyphFit : quint8 { kUnmeasured, kExact, kInexact };
+    std::array<TGlyphFit, 256> FExactGlyph {};
 
     bool FCaretShown = true;
     QBasicTimer FBlinkTimer;
