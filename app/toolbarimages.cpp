@@ -8,30 +8,28 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QPixmap>
-#include <QSvgRenderer>
+#include <QResource>
 
 #include <array>
 #include <initializer_list>
-#include <memory>
 
 namespace {
 
-// Renders the SVG picture when Qt asks for a size, at exactly that size: the pictures are
+// Gives the picture drawn at build time for each size it was drawn at. The pictures are
 // drawn on a 16-pixel grid, so 16 and 32 pixels keep every edge on a pixel boundary, where
-// letting QIcon scale one size would blur them. Nothing is read or drawn before it is shown,
-// which keeps start-up short, and the picture is read once for all its sizes.
-class TSvgIconEngine : public QIconEngine
+// letting QIcon scale one size would blur them; other sizes are scaled from the nearest
+// larger one. Nothing is read before it is shown, which keeps start-up short.
+class TRasterIconEngine : public QIconEngine
 {
 public:
-    TSvgIconEngine(QString resource, QList<QSize> sizes)
-        : FResource(std::move(resource)), FSizes(std::move(sizes)),
-          FRenderer(std::make_shared<std::unique_ptr<QSvgRenderer>>())
+    TRasterIconEngine(QString name, QList<QSize> sizes)
+        : FName(std::move(name)), FSizes(std::move(sizes))
     {
     }
 
-    QIconEngine *clone() const override { return new TSvgIconEngine(*this); }
+    QIconEngine *clone() const override { return new TRasterIconEngine(*this); }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return FSizes; }
-    QString key() const override { return QStringLiteral("kelvane-svg"); }
+    QString key() const override { return QStringLiteral("kelvane-raster"); }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -43,68 +41,89 @@ public:
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
-        const QString cacheKey = QStringLiteral("%1@%2x%3:%4")
-                                         .arg(FResource)
+        Q_UNUSED(state);
+        const QString cacheKey = QStringLiteral("kelvane:%1@%2x%3:%4")
+                                         .arg(FName)
                                          .arg(size.width())
                                          .arg(size.height())
                                          .arg(int(mode));
         QPixmap image;
         if (QPixmapCache::find(cacheKey, &image))
             return image;
-        image = QPixmap(size);
-        image.fill(Qt::transparent);
-        if (!*FRenderer)
-            *FRenderer = std::make_unique<QSvgRenderer>(FResource);
-        if ((*FRenderer)->isValid()) {
-            QPainter painter(&image);
-            (*FRenderer)->render(&painter, QRectF(QPointF(), size));
-        }
+        image = drawnAt(size);
         if (mode == QIcon::Disabled || mode == QIcon::Selected) {
             QStyleOption option;
             image = QApplication::style()->generatedIconPixmap(mode, image, &option);
         }
-        Q_UNUSED(state);
         QPixmapCache::insert(cacheKey, image);
         return image;
     }
 
 private:
-    QString FResource;
-    QList<QSize> FSizes;
-    // Shared by the copies Qt makes of the icon, and read on first use.
-    std::shared_ptr<std::unique_ptr<QSvgRenderer>> FRenderer;
+    // The picture at the size, or an empty one of that size when the program lacks it.
+    QPixmap drawnAt(const QSize &size) const
+    {
+        QSize source = FSizes.isEmpty() ? size : FSizes.last();
+        for (const QSize &drawn : FSizes) {
+            if (drawn.width() >= size.width() && drawn.height() >= size.height()) {
+                source = drawn;
+                break;
+            }
+        }
+        QPixmap image = readPicture(source);
+        if (image.isNull()) {
+            image = QPixmap(size);
+            image.fill(Qt::transparent);
+        } else if (source != size) {
+            image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        return image;
+    }
+
+    QPixmap readPicture(const QSize &size) const
+    {
+        const QResource resource(QStringLiteral(":/icons/%1-%2.rgba").arg(FName).arg(size.width()));
+        const QByteArray bytes = resource.uncompressedData();
+        if (bytes.size() != qsizetype(size.width()) * size.height() * 4)
+            return QPixmap();
+        const QImage image(reinterpret_cast<const uchar *>(bytes.constData()), size.width(),
+                           size.height(), size.width() * 4, QImage::Format_RGBA8888_Premultiplied);
+        return QPixmap::fromImage(image);
+    }
+
+    QString FName;
+    QList<QSize> FSizes; // smallest first
 };
 
-QIcon renderedIcon(const QString &resource, std::initializer_list<int> sizes)
+QIcon drawnIcon(const QString &name, std::initializer_list<int> sizes)
 {
     QList<QSize> available;
     for (const int size : sizes)
         available.append(QSize(size, size));
-    return QIcon(new TSvgIconEngine(resource, available));
+    return QIcon(new TRasterIconEngine(name, available));
 }
 
 } // namespace
 
 QIcon ilToolbar(int index)
 {
-    static constexpr std::array<const char *, ilToolbarCount> kFiles = {
-        "open.svg",  "save.svg",  "saveas.svg", "readonly.svg", "charset.svg", "exit.svg",
-        "globe.svg", "about.svg", "nfodoc.svg", "new.svg",      "notepad.svg",
+    static constexpr std::array<const char *, ilToolbarCount> kNames = {
+        "open",  "save",  "saveas", "readonly", "charset", "exit",
+        "globe", "about", "nfodoc", "new",      "notepad",
     };
     if (index < 0 || index >= ilToolbarCount)
         return QIcon();
-    return renderedIcon(QStringLiteral(":/icons/") + QLatin1String(kFiles[size_t(index)]),
-                        {16, 32});
+    return drawnIcon(QLatin1String(kNames[size_t(index)]), {16, 32});
 }
 
 QIcon editStylesGlyph()
 {
-    return renderedIcon(QStringLiteral(":/icons/editstyles.svg"), {16, 32});
+    return drawnIcon(QStringLiteral("editstyles"), {16, 32});
 }
 
 QIcon kelvaneIcon()
 {
-    // The window system is handed every size at once when the window is made; the large
-    // ones cost milliseconds of start-up and the installed icon serves larger views.
-    return renderedIcon(QStringLiteral(":/icons/kelvane.svg"), {16, 24, 32, 48, 64});
+    // The window system is handed every size at once when the window is made; the
+    // installed icon serves larger views.
+    return drawnIcon(QStringLiteral("kelvane"), {16, 24, 32, 48, 64});
 }

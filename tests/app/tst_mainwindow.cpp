@@ -129,7 +129,12 @@ private slots:
         QCOMPARE(FWindow->windowTitle(), QStringLiteral("Ostreva Kelvane"));
         QCOMPARE(FWindow->size(), QSize(640, 460));
         QCOMPARE(FWindow->minimumSize(), QSize(600, 150));
-        QVERIFY(!FWindow->windowIcon().isNull());
+        // Every size handed to the window system is drawn, not left blank.
+        const QIcon icon = FWindow->windowIcon();
+        QVERIFY(!icon.availableSizes().isEmpty());
+        for (const QSize &size : icon.availableSizes())
+            QVERIFY2(paintedPixels(icon.pixmap(size).toImage()) > size.width(),
+                     qPrintable(QString::number(size.width())));
         QCOMPARE(FWindow->statusTip(), kReady);
         QCOMPARE(statusBar()->currentMessage(), kReady);
         QVERIFY(!child<QAction>(QStringLiteral("tbtToggleReadOnly"))->isChecked());
@@ -800,6 +805,8 @@ private slots:
         QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
         const QImage image = icon.pixmap(16, 16).toImage();
         QVERIFY(paintedPixels(image) > 40);
+        // A size in between (a screen scaled by 1.5) is scaled from a drawn one.
+        QVERIFY(paintedPixels(icon.pixmap(24, 24).toImage()) > 40);
         for (int other = 0; other < ilToolbarCount; ++other) {
             if (other != index)
                 QVERIFY(ilToolbar(other).pixmap(16, 16).toImage() != image);
