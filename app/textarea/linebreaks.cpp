@@ -48,41 +48,57 @@ const char *skipWellFormed(const char *p, const char *end)
 }
 
 #if defined(__SSE2__)
+// Bit i set where p[i] equals the byte in every lane of pattern, for the 64 bytes from p.
+inline quint64 matches64(const char *p, __m128i pattern)
+{
+    const auto at = [p, pattern](int i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
+        return quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(v, pattern))));
+    };
+    return at(0) | at(1) << 16 | at(2) << 32 | at(3) << 48;
+}
+
+// Copies [from, to) to o in 16-byte moves, and returns the end of the copy in o. It may read
+// up to 15 bytes behind to and write up to 15 bytes behind the copy: callers leave that room.
+inline char *copyRun(char *o, const char *from, const char *to)
+{
+    char *const stop = o + (to - from);
+    for (; o < stop; o += 16, from += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(from)));
+    return stop;
+}
+
+// Room behind the last byte read or written that copyRun may touch.
+constexpr qsizetype kCopySlack = 16;
+
 // Goes through [p, end) 64 bytes at a time and fixes the lone breaks it meets, putting
-// [run, each break] into out. Returns where it stopped (less than 65 bytes before the end),
-// never between the CR and the LF of a pair.
+// [run, each break] into out. Returns where it stopped (less than 64 + kCopySlack bytes
+// before the end, so that every copy may read ahead), never between the CR and the LF of a
+// pair.
 const char *fixBlocks(const char *p, const char *end, const char *&run, QByteArray &out)
 {
-    if (end - p < 64)
+    if (end - p < 64 + kCopySlack)
         return p;
     // Room for the worst case (every byte a lone break) lets the bytes go straight into
-    // place: a line of text then costs one copy, not two appends with their checks.
+    // place: a line of text then costs a few moves, not two appends with their checks.
     const qsizetype start = out.size();
-    const qsizetype worst = start + 2 * (end - run);
+    const qsizetype worst = start + 2 * (end - run) + kCopySlack;
     if (worst > out.capacity())
         out.reserve(std::max(worst, out.capacity() + out.capacity() / 8));
     out.resize(worst); // the new bytes are not filled in
     char *o = out.data() + start;
-    const auto put = [&o](const char *from, const char *to) {
-        std::memcpy(o, from, std::size_t(to - from));
-        o += to - from;
-    };
 
     const __m128i crs = _mm_set1_epi8('\r');
     const __m128i lfs = _mm_set1_epi8('\n');
     quint64 crBefore = 0; // 1 when p[-1] is a CR whose partner is not known yet
-    while (end - p >= 64) {
-        quint64 cr = 0; // bit i stands for p[i]
-        quint64 lf = 0;
-        for (int i = 0; i < 4; ++i) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
-            cr |= quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)))) << (16 * i);
-            lf |= quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lfs)))) << (16 * i);
-        }
+    while (end - p >= 64 + kCopySlack) {
+        const quint64 cr = matches64(p, crs); // bit i stands for p[i]
+        const quint64 lf = matches64(p, lfs);
         const quint64 pairedLF = (cr << 1) | crBefore;
         if (pairedLF != lf) {
             if (crBefore && !(lf & 1)) { // the CR at p[-1] stands alone
-                put(run, p);
+                o = copyRun(o, run, p);
                 *o++ = '\n';
                 run = p;
             }
@@ -92,11 +108,11 @@ const char *fixBlocks(const char *p, const char *end, const char *&run, QByteArr
                 const char *q = p + qCountTrailingZeroBits(lone);
                 lone &= lone - 1;
                 if (*q == '\n') {
-                    put(run, q);
+                    o = copyRun(o, run, q);
                     *o++ = '\r';
                     *o++ = '\n';
                 } else {
-                    put(run, q + 1);
+                    o = copyRun(o, run, q + 1);
                     *o++ = '\n';
                 }
                 run = q + 1;
