@@ -35,8 +35,9 @@ namespace {
 constexpr qsizetype kWholeLoadSize = qsizetype(4) << 20;
 constexpr qsizetype kFirstPieceSize = qsizetype(256) << 10;
 constexpr qsizetype kPieceSize = qsizetype(128) << 10;
-// Time spent reading per turn of the event loop, so scrolling and painting stay smooth.
-constexpr qint64 kPieceTimeMs = 3;
+// Time spent reading per turn of the event loop, so scrolling and painting stay smooth: at
+// 1 ms the longest wait while a big file loads is about the first paint of the window.
+constexpr qint64 kPieceTimeMs = 1;
 
 constexpr int kCaretWidth = 2;
 constexpr int kAutoScrollMs = 50;
