@@ -48,42 +48,69 @@ const char *skipWellFormed(const char *p, const char *end)
 }
 
 #if defined(__SSE2__)
-// Bit i set where p[i] equals the byte in every lane of pattern, for the 64 bytes from p.
-inline quint64 matches64(const char *p, __m128i pattern)
+// A block of 64 bytes in four registers (written out, as loops over them stay loops).
+struct TBlock
 {
-    const auto at = [p, pattern](int i) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
-        return quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(v, pattern))));
-    };
-    return at(0) | at(1) << 16 | at(2) << 32 | at(3) << 48;
-}
+    __m128i v0, v1, v2, v3;
 
-// Copies [from, to) to o in 16-byte moves, and returns the end of the copy in o. It may read
-// up to 15 bytes behind to and write up to 15 bytes behind the copy: callers leave that room.
+    explicit TBlock(const char *p)
+        : v0(load(p)), v1(load(p + 16)), v2(load(p + 32)), v3(load(p + 48))
+    {
+    }
+    static __m128i load(const char *p)
+    {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    }
+    static quint64 bitsOf(__m128i equal)
+    {
+        return quint64(quint32(_mm_movemask_epi8(equal)));
+    }
+    // Bit i set where byte i equals the byte in every lane of pattern.
+    quint64 matches(__m128i pattern) const
+    {
+        return bitsOf(_mm_cmpeq_epi8(v0, pattern)) | bitsOf(_mm_cmpeq_epi8(v1, pattern)) << 16
+            | bitsOf(_mm_cmpeq_epi8(v2, pattern)) << 32
+            | bitsOf(_mm_cmpeq_epi8(v3, pattern)) << 48;
+    }
+    void storeTo(char *o) const
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o), v0);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 16), v1);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 32), v2);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 48), v3);
+    }
+};
+
+// Copies [from, to) to o, and returns the end of the copy in o. A line's worth goes in
+// 16-byte moves, which may read up to 15 bytes behind to and write up to 15 bytes behind the
+// copy: callers leave that room. Long runs (text whose breaks needed nothing) go to memcpy.
 inline char *copyRun(char *o, const char *from, const char *to)
 {
     char *const stop = o + (to - from);
+    if (to - from >= 256) {
+        std::memcpy(o, from, std::size_t(to - from));
+        return stop;
+    }
     for (; o < stop; o += 16, from += 16)
         _mm_storeu_si128(reinterpret_cast<__m128i *>(o),
                          _mm_loadu_si128(reinterpret_cast<const __m128i *>(from)));
     return stop;
 }
 
-// Room behind the last byte read or written that copyRun may touch.
-constexpr qsizetype kCopySlack = 16;
+// How far behind a block's start the block loop may read, and write behind its output.
+constexpr qsizetype kBlockReach = 128;
 
 // Goes through [p, end) 64 bytes at a time and fixes the lone breaks it meets, putting
-// [run, each break] into out. Returns where it stopped (less than 64 + kCopySlack bytes
-// before the end, so that every copy may read ahead), never between the CR and the LF of a
-// pair.
+// [run, each break] into out. Returns where it stopped (less than kBlockReach bytes before
+// the end), never between the CR and the LF of a pair.
 const char *fixBlocks(const char *p, const char *end, const char *&run, QByteArray &out)
 {
-    if (end - p < 64 + kCopySlack)
+    if (end - p < kBlockReach)
         return p;
     // Room for the worst case (every byte a lone break) lets the bytes go straight into
     // place: a line of text then costs a few moves, not two appends with their checks.
     const qsizetype start = out.size();
-    const qsizetype worst = start + 2 * (end - run) + kCopySlack;
+    const qsizetype worst = start + 2 * (end - run) + kBlockReach;
     if (worst > out.capacity())
         out.reserve(std::max(worst, out.capacity() + out.capacity() / 8));
     out.resize(worst); // the new bytes are not filled in
@@ -92,9 +119,27 @@ const char *fixBlocks(const char *p, const char *end, const char *&run, QByteArr
     const __m128i crs = _mm_set1_epi8('\r');
     const __m128i lfs = _mm_set1_epi8('\n');
     quint64 crBefore = 0; // 1 when p[-1] is a CR whose partner is not known yet
-    while (end - p >= 64 + kCopySlack) {
-        const quint64 cr = matches64(p, crs); // bit i stands for p[i]
-        const quint64 lf = matches64(p, lfs);
+    for (; end - p >= kBlockReach; p += 64) {
+        const TBlock block(p);
+        const quint64 cr = block.matches(crs); // bit i stands for p[i]
+        const quint64 lf = block.matches(lfs);
+        // The usual block of text with lone LFs: no CR and at most one LF, as lines of art
+        // are longer than a block. It is copied whole, without a branch on the LF: a CR goes
+        // where the LF was, and the rest of the block one byte further on (with no LF, both
+        // land behind the block, where the next one overwrites them). A block without breaks
+        // is copied so only while copying (run == p): in text of CR LF pairs, where nothing
+        // is copied until the end, it is left to that one long copy.
+        const bool lonesOnly = ((cr | crBefore | (lf & (lf - 1))) == 0) & ((lf != 0) | (run == p));
+        if (lonesOnly) {
+            o = copyRun(o, run, p);
+            block.storeTo(o);
+            const qsizetype at = qCountTrailingZeroBits(lf); // 64 without an LF
+            o[at] = '\r';
+            TBlock(p + at).storeTo(o + at + 1);
+            o += 64 + (lf != 0);
+            run = p + 64;
+            continue;
+        }
         const quint64 pairedLF = (cr << 1) | crBefore;
         if (pairedLF != lf) {
             if (crBefore && !(lf & 1)) { // the CR at p[-1] stands alone
@@ -119,7 +164,6 @@ const char *fixBlocks(const char *p, const char *end, const char *&run, QByteArr
             }
         }
         crBefore = cr >> 63;
-        p += 64;
     }
     out.resize(o - out.constData());
     return crBefore ? p - 1 : p;

@@ -171,6 +171,43 @@ private slots:
         }
     }
 
+    // Long texts in long pieces, so that the block scan meets every kind of block: lines
+    // longer and shorter than a block, runs of lines without a break to fix, and a change
+    // from one kind of break to another within a piece.
+    void normalizeLongText_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QRandomGenerator random(1437);
+        const auto lines = [&random](int count, int shortest, int longest, const char *lineBreak) {
+            QByteArray text;
+            for (int i = 0; i < count; ++i)
+                text += QByteArray(random.bounded(shortest, longest + 1), '\xDB') + lineBreak;
+            return text;
+        };
+        QTest::newRow("lone LF, art lines") << lines(120, 60, 90, "\n");
+        QTest::newRow("lone LF, short lines") << lines(300, 0, 40, "\n");
+        QTest::newRow("lone CR, art lines") << lines(120, 60, 90, "\r");
+        QTest::newRow("CR LF then lone LF") << lines(80, 70, 80, "\r\n") + lines(80, 70, 80, "\n");
+        QTest::newRow("lone LF then CR LF") << lines(80, 70, 80, "\n") + lines(80, 70, 80, "\r\n");
+        QTest::newRow("no break in 5000 bytes") << QByteArray(5000, 'x') + "\n" + QByteArray(300, 'y');
+        QTest::newRow("every kind, long lines") << randomText(random, 20000, 70);
+        QTest::newRow("every kind, short lines") << randomText(random, 20000, 6);
+    }
+    void normalizeLongText()
+    {
+        QFETCH(QByteArray, input);
+        const QByteArray expected = referenceNormalized(input);
+        QCOMPARE(TLineBreakNormalizer::normalized(input), expected);
+        QRandomGenerator random(7);
+        for (int round = 0; round < 20; ++round) {
+            QList<qsizetype> cuts;
+            for (qsizetype at = random.bounded(1, 3000); at < input.size();
+                 at += random.bounded(1, 3000))
+                cuts << at;
+            QCOMPARE(feedInPieces(input, cuts), expected);
+        }
+    }
+
     void index_data()
     {
         QTest::addColumn<QByteArray>("text");
