@@ -4,11 +4,11 @@
 #include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPixmap>
 #include <QPixmapCache>
+#include <QResource>
 #include <QStyle>
 #include <QStyleOption>
-#include <QPixmap>
-#include <QResource>
 
 #include <array>
 #include <initializer_list>
@@ -43,10 +43,10 @@ public:
     {
         Q_UNUSED(state);
         const QString cacheKey = QStringLiteral("kelvane:%1@%2x%3:%4")
-                                         .arg(FName)
-                                         .arg(size.width())
-                                         .arg(size.height())
-                                         .arg(int(mode));
+                                     .arg(FName)
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(int(mode));
         QPixmap image;
         if (QPixmapCache::find(cacheKey, &image))
             return image;

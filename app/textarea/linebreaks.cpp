@@ -55,22 +55,17 @@ struct TBlock
 
     explicit TBlock(const char *p)
         : v0(load(p)), v1(load(p + 16)), v2(load(p + 32)), v3(load(p + 48))
-    {
-    }
+    { }
     static __m128i load(const char *p)
     {
         return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     }
-    static quint64 bitsOf(__m128i equal)
-    {
-        return quint64(quint32(_mm_movemask_epi8(equal)));
-    }
+    static quint64 bitsOf(__m128i equal) { return quint64(quint32(_mm_movemask_epi8(equal))); }
     // Bit i set where byte i equals the byte in every lane of pattern.
     quint64 matches(__m128i pattern) const
     {
         return bitsOf(_mm_cmpeq_epi8(v0, pattern)) | bitsOf(_mm_cmpeq_epi8(v1, pattern)) << 16
-            | bitsOf(_mm_cmpeq_epi8(v2, pattern)) << 32
-            | bitsOf(_mm_cmpeq_epi8(v3, pattern)) << 48;
+            | bitsOf(_mm_cmpeq_epi8(v2, pattern)) << 32 | bitsOf(_mm_cmpeq_epi8(v3, pattern)) << 48;
     }
     void storeTo(char *o) const
     {

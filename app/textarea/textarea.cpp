@@ -1031,7 +1031,7 @@ void TTextArea::updateMetrics()
     // Whether a glyph is exactly one cell wide is asked when it is first drawn: measuring
     // all 256 at once costs milliseconds with an outline font, and the font changes a few
     // times while the window is made.
-    FExactGlyph.fill(kUnmeasured);
+    FGlyphFit.fill(kUnmeasured);
 }
 
 // A line is drawn in one call when all its glyphs are exactly one cell wide; other glyphs
@@ -1039,12 +1039,12 @@ void TTextArea::updateMetrics()
 // cells, so the columns stay in line whatever the font.
 bool TTextArea::isExactGlyph(uchar byte)
 {
-    if (FExactGlyph[byte] == kUnmeasured) {
+    if (FGlyphFit[byte] == kUnmeasured) {
         const QFontMetricsF exact(FPaintFont);
-        FExactGlyph[byte]
-                = exact.horizontalAdvance(glyphText(byte)) == qreal(FCellWidth) ? kExact : kInexact;
+        FGlyphFit[byte]
+            = exact.horizontalAdvance(glyphText(byte)) == qreal(FCellWidth) ? kExact : kInexact;
     }
-    return FExactGlyph[byte] == kExact;
+    return FGlyphFit[byte] == kExact;
 }
 
 void TTextArea::updateScrollBars()

@@ -192,7 +192,7 @@ private:
     int FAscent = 10;
     // Whether the byte's glyph is exactly one cell wide in FPaintFont, measured when first drawn.
     enum TGlyphFit : quint8 { kUnmeasured, kExact, kInexact };
-    std::array<TGlyphFit, 256> FExactGlyph {};
+    std::array<TGlyphFit, 256> FGlyphFit {};
 
     bool FCaretShown = true;
     QBasicTimer FBlinkTimer;

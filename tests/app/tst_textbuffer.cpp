@@ -189,7 +189,8 @@ private slots:
         QTest::newRow("lone CR, art lines") << lines(120, 60, 90, "\r");
         QTest::newRow("CR LF then lone LF") << lines(80, 70, 80, "\r\n") + lines(80, 70, 80, "\n");
         QTest::newRow("lone LF then CR LF") << lines(80, 70, 80, "\n") + lines(80, 70, 80, "\r\n");
-        QTest::newRow("no break in 5000 bytes") << QByteArray(5000, 'x') + "\n" + QByteArray(300, 'y');
+        QTest::newRow("no break in 5000 bytes")
+            << QByteArray(5000, 'x') + "\n" + QByteArray(300, 'y');
         QTest::newRow("every kind, long lines") << randomText(random, 20000, 70);
         QTest::newRow("every kind, short lines") << randomText(random, 20000, 6);
     }

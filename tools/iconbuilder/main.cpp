@@ -34,8 +34,8 @@ bool writeSize(QSvgRenderer &renderer, const QString &output, int size)
     const QByteArray bytes(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes());
     if (image.bytesPerLine() != size * 4 || !file.open(QIODevice::WriteOnly)
         || file.write(bytes) != bytes.size() || !file.commit()) {
-        std::fprintf(stderr, "kelvane-iconbuilder: cannot write \"%s\": %s\n",
-                     qPrintable(path), qPrintable(file.errorString()));
+        std::fprintf(stderr, "kelvane-iconbuilder: cannot write \"%s\": %s\n", qPrintable(path),
+                     qPrintable(file.errorString()));
         return false;
     }
     return true;
