@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "filename.h"
+
+namespace {
+
+constexpr char16_t kRawBase = 0xDC00;
+
+bool isRawByte(char16_t unit)
+{
+    return unit >= kRawBase + 0x80 && unit <= kRawBase + 0xFF;
+}
+
+void appendUtf8(QByteArray &out, char32_t c)
+{
+    if (c < 0x80) {
+        out.append(char(c));
+    } else if (c < 0x800) {
+        out.append(char(0xC0 | (c >> 6)));
+        out.append(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.append(char(0xE0 | (c >> 12)));
+        out.append(char(0x80 | ((c >> 6) & 0x3F)));
+        out.append(char(0x80 | (c & 0x3F)));
+    } else {
+        out.append(char(0xF0 | (c >> 18)));
+        out.append(char(0x80 | ((c >> 12) & 0x3F)));
+        out.append(char(0x80 | ((c >> 6) & 0x3F)));
+        out.append(char(0x80 | (c & 0x3F)));
+    }
+}
+
+// The length of the valid UTF-8 sequence at p (1 to 4), or 0 when it is not one. Overlong
+// forms, surrogates and values above U+10FFFF are not valid.
+int validSequence(const uchar *p, qsizetype left, char32_t &value)
+{
+    const uchar lead = p[0];
+    int length;
+    char32_t min;
+    if (lead < 0x80) {
+        value = lead;
+        return 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        min = 0x80;
+        value = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        min = 0x800;
+        value = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        min = 0x10000;
+        value = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (left < length)
+        return 0;
+    for (int i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (p[i] & 0x3F);
+    }
+    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+} // namespace
+
+QByteArray fileNameBytes(const QString &name)
+{
+    QByteArray out;
+    out.reserve(name.size());
+    const qsizetype size = name.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = name.at(i).unicode();
+        if (isRawByte(unit)) {
+            out.append(char(unit - kRawBase));
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < size
+                   && QChar::isLowSurrogate(name.at(i + 1).unicode())) {
+            appendUtf8(out, QChar::surrogateToUcs4(unit, name.at(i + 1).unicode()));
+            ++i;
+        } else if (QChar::isSurrogate(unit)) {
+            appendUtf8(out, 0xFFFD); // a lone surrogate that no byte stands for
+        } else {
+            appendUtf8(out, unit);
+        }
+    }
+    return out;
+}
+
+QString fileNameFromBytes(const QByteArray &bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size;) {
+        char32_t value = 0;
+        const int length = validSequence(p + i, size - i, value);
+        if (length == 0) {
+            out.append(QChar(char16_t(kRawBase + p[i])));
+            ++i;
+            continue;
+        }
+        if (value >= 0x10000) {
+            out.append(QChar(QChar::highSurrogate(value)));
+            out.append(QChar(QChar::lowSurrogate(value)));
+        } else {
+            out.append(QChar(char16_t(value)));
+        }
+        i += length;
+    }
+    return out;
+}
+
+bool hasRawBytes(const QString &name)
+{
+    for (QChar c : name) {
+        if (isRawByte(c.unicode()))
+            return true;
+    }
+    return false;
+}
