@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QToolTip>
 #include <QWidget>
 
 namespace {
@@ -44,4 +45,20 @@ QIcon TKelvaneStyle::standardIcon(StandardPixmap standardIcon, const QStyleOptio
                                palette.color(QPalette::ButtonText));
     }
     return QProxyStyle::standardIcon(standardIcon, option, widget);
+}
+
+QFont msSansSerifFont()
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    return font;
+}
+
+void applyFlatTooltips()
+{
+    QPalette palette = QToolTip::palette();
+    palette.setColor(QPalette::ToolTipBase, QColor(239, 233, 224));
+    palette.setColor(QPalette::ToolTipText, Qt::black);
+    QToolTip::setPalette(palette);
+    QToolTip::setFont(msSansSerifFont());
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mKelvane.h"
 
+#include "app/kelvanestyle.h"
 #include "app/mNFOAbout.h"
 #include "app/startuptext.h"
 #include "app/statushints.h"

@@ -5,9 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
-#include <QPalette>
 #include <QStatusBar>
-#include <QToolTip>
 #include <QWidget>
 
 namespace {
@@ -105,20 +103,4 @@ bool TStatusHints::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return false;
-}
-
-QFont msSansSerifFont()
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    return font;
-}
-
-void applyFlatTooltips()
-{
-    QPalette palette = QToolTip::palette();
-    palette.setColor(QPalette::ToolTipBase, QColor(239, 233, 224));
-    palette.setColor(QPalette::ToolTipText, Qt::black);
-    QToolTip::setPalette(palette);
-    QToolTip::setFont(msSansSerifFont());
 }

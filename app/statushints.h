@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -43,9 +42,3 @@ private:
     QStatusBar *FBar;
     QPointer<QWidget> FUnderMouse;
 };
-
-// "MS Sans Serif" at 11 pixels, asked for by name; the desktop's substitute serves.
-QFont msSansSerifFont();
-
-// Tool tips in the flat look: a light warm background and the dialog font.
-void applyFlatTooltips();

@@ -137,13 +137,7 @@ QString formatCodeList(const QList<int> &codes)
     return parts.join(QStringLiteral(", "));
 }
 
-TGlyphSet::TRows placeholderGlyph()
-{
-    // A box with a cross on rows 1-10: plainly not a character, yet neither blank nor full.
-    return {0x00, 0xFF, 0xC3, 0xA5, 0x99, 0x81, 0x81, 0x99, 0xA5, 0xC3, 0xFF, 0x00};
-}
-
-TGlyphSet parseGlyphSource(const QList<TGlyphSource> &sources, TMissingGlyphs missing)
+TGlyphSet parseGlyphSource(const QList<TGlyphSource> &sources)
 {
     TGlyphSet set;
     std::array<TPlace, 256> places;
@@ -157,13 +151,6 @@ TGlyphSet parseGlyphSource(const QList<TGlyphSource> &sources, TMissingGlyphs mi
     }
     if (absent.isEmpty())
         return set;
-    if (missing == TMissingGlyphs::Placeholder) {
-        for (int code : absent) {
-            set.glyphs[code] = placeholderGlyph();
-            set.present.set(code);
-        }
-        return set;
-    }
     QStringList names;
     for (const TGlyphSource &source : sources)
         names.append(source.fileName);
@@ -175,7 +162,7 @@ TGlyphSet parseGlyphSource(const QList<TGlyphSource> &sources, TMissingGlyphs mi
                  formatCodeList(absent)));
 }
 
-TGlyphSet parseGlyphSourceFiles(const QStringList &paths, TMissingGlyphs missing)
+TGlyphSet parseGlyphSourceFiles(const QStringList &paths)
 {
     QList<TGlyphSource> sources;
     for (const QString &path : paths) {
@@ -188,5 +175,5 @@ TGlyphSet parseGlyphSourceFiles(const QStringList &paths, TMissingGlyphs missing
             throw TFileError(
                 QStringLiteral("Cannot read \"%1\": %2.").arg(path, file.errorString()));
     }
-    return parseGlyphSource(sources, missing);
+    return parseGlyphSource(sources);
 }

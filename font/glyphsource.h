@@ -19,25 +19,13 @@ struct TGlyphSource
     QByteArray text;
 };
 
-enum class TMissingGlyphs {
-    Fail, // every code 0x01-0xFE must be drawn: the program's font
-    // Codes not drawn yet get a placeholder (a crossed box); only for trying out a glyph set
-    // that is still being drawn, never for the font the program carries.
-    Placeholder,
-};
-
 // Parses the glyph sources as one set: every code 0x01-0xFE exactly once over all files.
 // Throws TKelvaneError naming the file and line of the first fault, or listing the codes
 // that no file draws.
-TGlyphSet parseGlyphSource(const QList<TGlyphSource> &sources,
-                           TMissingGlyphs missing = TMissingGlyphs::Fail);
+TGlyphSet parseGlyphSource(const QList<TGlyphSource> &sources);
 
 // Reads the files and parses them; a file that cannot be read raises TFileError.
-TGlyphSet parseGlyphSourceFiles(const QStringList &paths,
-                                TMissingGlyphs missing = TMissingGlyphs::Fail);
-
-// The rows of the placeholder drawn for codes missing from a source being drawn.
-TGlyphSet::TRows placeholderGlyph();
+TGlyphSet parseGlyphSourceFiles(const QStringList &paths);
 
 // "0x01-0x1F, 0x41": a compact list of codes for messages.
 QString formatCodeList(const QList<int> &codes);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "textarea.h"
 
-#include "textloader.h"
+#include "document/textloader.h"
 
 #include "platform/atomicwrite.h"
 #include "platform/bytetext.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "textbuffer.h"
-#include "undohistory.h"
+#include "document/textbuffer.h"
+#include "document/undohistory.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>

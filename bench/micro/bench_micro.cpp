@@ -13,9 +13,9 @@
 #include "platform/errors.h"
 #include "settings/profile.h"
 
-#include "app/textarea/linebreaks.h"
+#include "document/linebreaks.h"
 #include "app/textarea/textarea.h"
-#include "app/textarea/textbuffer.h"
+#include "document/textbuffer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -89,12 +89,6 @@ class TestGlyphRules : public QObject
 private:
     TGlyphSet FGlyphs;
 
-    void requireDrawn(int code)
-    {
-        if (!TGlyphData::isDrawn(FGlyphs, code))
-            QSKIP(qPrintable(QStringLiteral("glyph %1 is not drawn yet").arg(hex(code))));
-    }
-
 private slots:
     void initTestCase() { FGlyphs = TGlyphData::sourceGlyphs(); }
 
@@ -143,7 +137,6 @@ private slots:
         QFETCH(int, right);
         QFETCH(int, up);
         QFETCH(int, down);
-        requireDrawn(code);
         QCOMPARE(columnMask(FGlyphs, code, 0), horizontalArmRows(left));
         QCOMPARE(columnMask(FGlyphs, code, 7), horizontalArmRows(right));
         QCOMPARE(rowMask(FGlyphs, code, 0), verticalArmColumns(up));
@@ -165,7 +158,6 @@ private slots:
     {
         QFETCH(int, code);
         QFETCH(QByteArray, rows);
-        requireDrawn(code);
         const QByteArray drawn(reinterpret_cast<const char *>(FGlyphs.glyphs[code].data()), 12);
         QCOMPARE(drawn.toHex(' '), rows.toHex(' '));
     }
@@ -173,8 +165,6 @@ private slots:
     void onlyTheFullBlockFillsTheCellAndOnlyTheSpaceIsBlank()
     {
         for (int code = 1; code <= 254; ++code) {
-            if (!TGlyphData::isDrawn(FGlyphs, code))
-                continue;
             const int pixels = setPixels(FGlyphs, code);
             QVERIFY2((pixels == 96) == (code == 0xDB), qPrintable(hex(code)));
             QVERIFY2((pixels == 0) == (code == 0x20), qPrintable(hex(code)));
@@ -193,7 +183,6 @@ private slots:
     {
         QFETCH(int, code);
         QFETCH(int, pixels);
-        requireDrawn(code);
         QCOMPARE(setPixels(FGlyphs, code), pixels);
         // A pattern that repeats within the cell by a step dividing the cell's size goes on
         // unbroken into the neighbouring cells.
@@ -214,7 +203,6 @@ private slots:
     void capitalsAndDigitsStandOnRowsOneToNine()
     {
         QFETCH(int, code);
-        requireDrawn(code);
         const TGlyphSet::TRows &rows = FGlyphs.glyphs[code];
         QCOMPARE(rows[0] | rows[10] | rows[11], 0);
         QVERIFY(rows[1] != 0); // as tall as the cell allows
@@ -230,7 +218,6 @@ private slots:
     void descendersReachTheBottomRows()
     {
         QFETCH(int, code);
-        requireDrawn(code);
         QVERIFY(FGlyphs.glyphs[code][10] != 0);
         QVERIFY(FGlyphs.glyphs[code][11] != 0);
     }

@@ -161,17 +161,6 @@ private slots:
         }
     }
 
-    void placeholdersStandInOnlyWhereAskedFor()
-    {
-        QList<TGlyphSource> source = validSource();
-        removeGlyph(source[0].text, 0x41);
-        const TGlyphSet set = parseGlyphSource(source, TMissingGlyphs::Placeholder);
-        QVERIFY(set.present.test(0x41));
-        QVERIFY(set.glyphs[0x41] == placeholderGlyph());
-        QCOMPARE(set.glyphs[0x42][0], patternRow(0x42, 0));
-        QVERIFY(!set.present.test(0x00) && !set.present.test(0xFF));
-    }
-
     void unreadableFileNamesThePath()
     {
         const QString dir = TScratch::folder(QStringLiteral("unreadable"));

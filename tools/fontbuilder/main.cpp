@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time tool: turns the glyph source files into the display font file.
 //
-//   kelvane-fontbuilder [--placeholders] -o FONT GLYPHFILE...
+//   kelvane-fontbuilder -o FONT GLYPHFILE...
 #include "font/fonfile.h"
 #include "font/glyphsource.h"
 #include "platform/errors.h"
@@ -16,7 +16,7 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: kelvane-fontbuilder [--placeholders] -o FONT GLYPHFILE...\n", stderr);
+    std::fputs("usage: kelvane-fontbuilder -o FONT GLYPHFILE...\n", stderr);
     return 2;
 }
 
@@ -28,12 +28,9 @@ int main(int argc, char *argv[])
     QStringList args = QCoreApplication::arguments().mid(1);
     QString output;
     QStringList sources;
-    TMissingGlyphs missing = TMissingGlyphs::Fail;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("-o") && i + 1 < args.size())
             output = args.at(++i);
-        else if (args.at(i) == QLatin1String("--placeholders"))
-            missing = TMissingGlyphs::Placeholder;
         else if (args.at(i).startsWith(QLatin1Char('-')))
             return usage();
         else
@@ -43,7 +40,7 @@ int main(int argc, char *argv[])
         return usage();
 
     try {
-        const QByteArray font = buildFonFile(parseGlyphSourceFiles(sources, missing));
+        const QByteArray font = buildFonFile(parseGlyphSourceFiles(sources));
         QSaveFile file(output);
         if (!file.open(QIODevice::WriteOnly) || file.write(font) != font.size() || !file.commit())
             throw TFileError(

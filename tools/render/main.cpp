@@ -135,7 +135,7 @@ QImage render(QByteArrayView bytes, const TGlyphSet &glyphs, QColor fg, QColor b
     return image;
 }
 
-TGlyphSet builtInGlyphs(TMissingGlyphs missing)
+TGlyphSet builtInGlyphs()
 {
     QList<TGlyphSource> sources;
     for (const char *name : {"ascii.glyphs", "extended.glyphs"}) {
@@ -143,7 +143,7 @@ TGlyphSet builtInGlyphs(TMissingGlyphs missing)
         if (file.open(QIODevice::ReadOnly))
             sources.append({QLatin1String(name), file.readAll()});
     }
-    return parseGlyphSource(sources, missing);
+    return parseGlyphSource(sources);
 }
 
 } // namespace
@@ -192,14 +192,9 @@ int main(int argc, char *argv[])
         const QColor fg = parseColor(parser.value(fgOption));
         const QColor bg = parseColor(parser.value(bgOption));
         const QSize size = parser.isSet(sizeOption) ? parseSize(parser.value(sizeOption)) : QSize();
-#ifdef KELVANE_GLYPH_PLACEHOLDERS
-        const TMissingGlyphs missing = TMissingGlyphs::Placeholder;
-#else
-        const TMissingGlyphs missing = TMissingGlyphs::Fail;
-#endif
         const TGlyphSet glyphs = parser.isSet(glyphsOption)
-            ? parseGlyphSourceFiles(parser.values(glyphsOption), missing)
-            : builtInGlyphs(missing);
+            ? parseGlyphSourceFiles(parser.values(glyphsOption))
+            : builtInGlyphs();
 
         QFile document(positional.at(0));
         if (!document.open(QIODevice::ReadOnly))

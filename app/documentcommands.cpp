@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The document operations of the main window: open, drop, new, save, save as and the save
+// The main window's document commands: open, drop, new, save, save as and the save
 // prompt.
 #include "mKelvane.h"
 

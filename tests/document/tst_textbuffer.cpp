@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The text area's plain classes: line-break normalization, the text buffer and its line
 // index, the undo history and the file loader.
-#include "app/textarea/linebreaks.h"
-#include "app/textarea/textbuffer.h"
-#include "app/textarea/textloader.h"
-#include "app/textarea/undohistory.h"
+#include "document/linebreaks.h"
+#include "document/textbuffer.h"
+#include "document/textloader.h"
+#include "document/undohistory.h"
 #include "platform/errors.h"
 
 #include "common/scratch.h"
