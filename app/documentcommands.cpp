@@ -4,7 +4,9 @@
 #include "mKelvane.h"
 
 #include "app/textarea/textarea.h"
+#include "document/document.h"
 #include "platform/appinfo.h"
+#include "platform/dialogseams.h"
 #include "platform/errorbox.h"
 
 #include "ui_kelvane.h"
@@ -12,7 +14,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -45,19 +46,6 @@ QFileDialog *makeFileDialog(QWidget *parent, const QString &name, const QString 
         dialog->setOption(QFileDialog::DontConfirmOverwrite);
     }
     return dialog;
-}
-
-// Sets the dialog's initial file name: an existing path's folder is opened and its name
-// selected; "" clears the name field.
-void setInitialFileName(QFileDialog *dialog, const QString &fileName)
-{
-    if (fileName.isEmpty()) {
-        dialog->selectFile(QString());
-        return;
-    }
-    const QFileInfo info(fileName);
-    dialog->setDirectory(info.absolutePath());
-    dialog->selectFile(info.fileName());
 }
 
 // The first dropped item that is a local file, or "".
@@ -93,14 +81,10 @@ QFileDialog *TKelvane::saveDialog()
 
 void TKelvane::OpenDocument(const QString &path)
 {
-    ui->meNFOFile->finishLoading();
-    ui->meNFOFile->loadFromFile(path);
-    if (ui->meNFOFile->isLoading()) {
-        // The rest arrives from the event loop; loadFinished() completes the open.
-        FPendingOpen = path;
-        return;
-    }
-    finishOpen(path);
+    FDocument->loadFromFile(path);
+    // A big file goes on loading from the event loop; its loadFinished() completes the open.
+    if (!FDocument->isLoading())
+        finishOpen(path);
 }
 
 void TKelvane::finishOpen(const QString &path)
@@ -126,7 +110,7 @@ bool TKelvane::QuerySaveChanges()
     box.setObjectName(QStringLiteral("savePrompt"));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Cancel);
-    const int answer = box.exec();
+    const QMessageBox::StandardButton answer = execMessageBox(box);
 
     if (answer == QMessageBox::No)
         return true;
@@ -148,45 +132,43 @@ bool TKelvane::QuerySaveChanges()
 
 void TKelvane::writeDocument(const QString &path)
 {
-    ui->meNFOFile->saveToFile(path);
+    FDocument->saveToFile(path);
 }
 
 QString TKelvane::askSaveFileName(const QString &initialName)
 {
-    QFileDialog *dialog = saveDialog();
-    setInitialFileName(dialog, initialName);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        return QString();
-    return dialog->selectedFiles().constFirst();
+    return execFileDialog(*saveDialog(), initialName);
 }
 
 void TKelvane::actionOpenExecute()
 {
-    ui->meNFOFile->finishLoading();
+    FDocument->finishLoading();
     if (!QuerySaveChanges())
         return;
     AddRecentFile(FFileName);
-    QFileDialog *dialog = openDialog();
-    setInitialFileName(dialog, FFileName);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    const QString chosen = execFileDialog(*openDialog(), FFileName);
+    if (chosen.isEmpty())
         return;
-    OpenDocument(dialog->selectedFiles().constFirst());
+    OpenDocument(chosen);
 }
 
 void TKelvane::mmiNewClick()
 {
-    ui->meNFOFile->finishLoading();
+    FDocument->finishLoading();
     if (!QuerySaveChanges())
         return;
     AddRecentFile(FFileName);
     // Forget the links of the document being left: empty link menu, disabled link button.
     FFileName.clear();
-    ui->meNFOFile->clear();
+    FDocument->clear();
     FModified = false;
 }
 
+// Save and Save As first finish a load in progress: until it ends, the name and the text are
+// still those of the document before it.
 void TKelvane::tbtSaveClick()
 {
+    FDocument->finishLoading();
     if (FFileName.isEmpty()) {
         tbtSaveAsClick();
         return;
@@ -197,6 +179,7 @@ void TKelvane::tbtSaveClick()
 
 void TKelvane::tbtSaveAsClick()
 {
+    FDocument->finishLoading();
     const QString chosen = askSaveFileName(FFileName);
     if (chosen.isEmpty())
         return;
@@ -227,7 +210,7 @@ void TKelvane::dropEvent(QDropEvent *event)
 
 void TKelvane::WMDropFiles(const QString &path)
 {
-    ui->meNFOFile->finishLoading();
+    FDocument->finishLoading();
     if (!QuerySaveChanges())
         return;
     OpenDocument(path);

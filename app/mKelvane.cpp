@@ -6,6 +6,7 @@
 #include "app/startuptext.h"
 #include "app/statushints.h"
 #include "app/textarea/textarea.h"
+#include "document/document.h"
 #include "app/toolbarimages.h"
 #include "font/nfofont.h"
 #include "platform/appinfo.h"
@@ -45,19 +46,18 @@ TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent)
     // being told of a change.
     setFont(msSansSerifFont());
     ui->setupUi(this);
+    // Made after the widgets, so that it goes after the text area when the window goes.
+    FDocument = new TDocument(this);
+    ui->meNFOFile->setDocument(FDocument);
     setUpWindow();
-    ui->meNFOFile->setText(startupText());
+    FDocument->setText(startupText());
     connectHandlers();
     FormCreate();
+    FAbout = new TNFOAbout(this);
+    FColorEditor = new TColorEditor(this);
 }
 
 TKelvane::~TKelvane() = default;
-
-void TKelvane::setDialogs(TNFOAbout *about, TColorEditor *colorEditor)
-{
-    FAbout = about;
-    FColorEditor = colorEditor;
-}
 
 TTextArea *TKelvane::textArea() const
 {
@@ -97,10 +97,9 @@ void TKelvane::setUpWindow()
 void TKelvane::setUpImages()
 {
     const std::initializer_list<std::pair<QAction *, int>> images = {
-        {ui->tbtNew, tiBlankPage},         {ui->mmiNew, tiBlankPage},
-        {ui->actionOpen, tiOpenFolder},    {ui->tbtSave, tiFloppyDisk},
-        {ui->mmiSave, tiFloppyDisk},       {ui->tbtSaveAs, tiFloppyDiskPlus},
-        {ui->mmiSaveAs, tiFloppyDiskPlus}, {ui->tbtToggleReadOnly, tiReadOnly},
+        {ui->actionNew, tiBlankPage},         {ui->actionOpen, tiOpenFolder},
+        {ui->actionSave, tiFloppyDisk},       {ui->actionSaveAs, tiFloppyDiskPlus},
+        {ui->tbtToggleReadOnly, tiReadOnly},
         {ui->tbtCharset, tiCharacterSet},  {ui->mmiClose, tiExit},
         {ui->tbtHyperLinks, tiGlobe},      {ui->mmiVisitHP, tiGlobe},
         {ui->mmiOnTheWeb, tiGlobe},        {ui->mmiVisitSponsor, tiGlobe},
@@ -110,6 +109,21 @@ void TKelvane::setUpImages()
         action->setIcon(ilToolbar(image));
     ui->mmiRecentFiles->setIcon(ilToolbar(tiOpenFolder));
     ui->sbtEditStyles->setIcon(editStylesGlyph());
+}
+
+// The tool buttons of the shared commands take the names the tool bar gives them; the others
+// are named as their actions.
+QString TKelvane::toolButtonName(const QAction *action) const
+{
+    if (action == ui->actionNew)
+        return QStringLiteral("tbtNew");
+    if (action == ui->actionOpen)
+        return QStringLiteral("tbtOpen");
+    if (action == ui->actionSave)
+        return QStringLiteral("tbtSave");
+    if (action == ui->actionSaveAs)
+        return QStringLiteral("tbtSaveAs");
+    return action->objectName();
 }
 
 // The tool buttons take the names of their entries so that they can be found; separators
@@ -127,8 +141,7 @@ void TKelvane::setUpToolBar()
             widget->setStatusTip(kReady);
             separators << widget;
         } else {
-            widget->setObjectName(action == ui->actionOpen ? QStringLiteral("tbtOpen")
-                                                           : action->objectName());
+            widget->setObjectName(toolButtonName(action));
         }
     }
     const auto sizeSeparators = [separators](Qt::Orientation orientation) {
@@ -187,14 +200,12 @@ std::function<void()> TKelvane::guardedHandler(void (TKelvane::*handler)())
 
 void TKelvane::connectHandlers()
 {
-    connect(ui->tbtNew, &QAction::triggered, this, guardedHandler(&TKelvane::mmiNewClick));
-    connect(ui->mmiNew, &QAction::triggered, this, guardedHandler(&TKelvane::mmiNewClick));
+    connect(ui->actionNew, &QAction::triggered, this, guardedHandler(&TKelvane::mmiNewClick));
     connect(ui->actionOpen, &QAction::triggered, this,
             guardedHandler(&TKelvane::actionOpenExecute));
-    connect(ui->tbtSave, &QAction::triggered, this, guardedHandler(&TKelvane::tbtSaveClick));
-    connect(ui->mmiSave, &QAction::triggered, this, guardedHandler(&TKelvane::tbtSaveClick));
-    connect(ui->tbtSaveAs, &QAction::triggered, this, guardedHandler(&TKelvane::tbtSaveAsClick));
-    connect(ui->mmiSaveAs, &QAction::triggered, this, guardedHandler(&TKelvane::tbtSaveAsClick));
+    connect(ui->actionSave, &QAction::triggered, this, guardedHandler(&TKelvane::tbtSaveClick));
+    connect(ui->actionSaveAs, &QAction::triggered, this,
+            guardedHandler(&TKelvane::tbtSaveAsClick));
     connect(ui->tbtToggleReadOnly, &QAction::triggered, this,
             guardedHandler(&TKelvane::tbtToggleReadOnlyClick));
     connect(ui->mmiClose, &QAction::triggered, this, guardedHandler(&TKelvane::mmiCloseClick));
@@ -202,14 +213,12 @@ void TKelvane::connectHandlers()
     connect(ui->sbtEditStyles, &QToolButton::clicked, this,
             guardedHandler(&TKelvane::sbtEditStylesClick));
     connect(ui->chkInvert, &QCheckBox::clicked, this, guardedHandler(&TKelvane::chkbInvertClick));
-    connect(ui->meNFOFile, &TTextArea::textChanged, this, &TKelvane::meNFOFileChange);
-    connect(ui->meNFOFile, &TTextArea::loadFinished, this, [this] {
-        guarded(this, [this] { finishOpen(std::exchange(FPendingOpen, QString())); });
-    });
-    connect(ui->meNFOFile, &TTextArea::loadFailed, this, [this](const QString &message) {
-        FPendingOpen.clear();
-        showErrorBox(this, message);
-    });
+    // The document's changes are the text area's change event.
+    connect(FDocument, &TDocument::changed, this, &TKelvane::meNFOFileChange);
+    connect(FDocument, &TDocument::loadFinished, this,
+            [this](const QString &path) { guarded(this, [&] { finishOpen(path); }); });
+    connect(FDocument, &TDocument::loadFailed, this,
+            [this](const QString &, const QString &message) { showErrorBox(this, message); });
 }
 
 void TKelvane::FormCreate()
@@ -246,7 +255,7 @@ void TKelvane::closeEvent(QCloseEvent *event)
 
 void TKelvane::FormCloseQuery(bool &canClose)
 {
-    ui->meNFOFile->finishLoading();
+    FDocument->finishLoading();
     canClose = QuerySaveChanges();
 }
 
@@ -258,10 +267,13 @@ void TKelvane::FormClose()
     guarded(nullptr, [this] { SaveSettings(); });
     if (FCounted) {
         guarded(nullptr, [this] {
-            if (releaseNfoFont(FFontFile, FInstanceFile)) {
-                // Last instance: the style backup goes too.
+            QString failure;
+            if (releaseNfoFont(FFontFile, FInstanceFile, failure)) {
+                // Last instance: the style backup goes too, also when the font's files did not.
                 QFile::remove(FFolders.programFolder + QStringLiteral("kelvanecolors.ini.bak"));
             }
+            if (!failure.isEmpty())
+                throw TFileError(failure);
         });
     }
 }
@@ -278,8 +290,7 @@ void TKelvane::meNFOFileChange()
 
 void TKelvane::sbtEditStylesClick()
 {
-    if (FColorEditor)
-        FColorEditor->exec();
+    FColorEditor->exec();
 }
 
 void TKelvane::chkbInvertClick()
@@ -289,8 +300,7 @@ void TKelvane::chkbInvertClick()
 
 void TKelvane::mmiAboutClick()
 {
-    if (FAbout)
-        FAbout->exec();
+    FAbout->exec();
 }
 
 void TKelvane::mmiCloseClick()

@@ -18,8 +18,10 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QFileDialog;
 class QMenu;
+class TDocument;
 class TTextArea;
 class TNFOAbout;
 class TColorEditor;
@@ -40,16 +42,16 @@ class TKelvane : public QMainWindow
     Q_OBJECT
 
 public:
+    // Builds the window, runs its creation steps and then makes its two dialogs, the About
+    // dialog and the style editor, which live as long as the window.
     explicit TKelvane(const TKelvaneFolders &folders, QWidget *parent = nullptr);
     ~TKelvane() override;
-
-    // The two dialogs that start-up creates after the main window.
-    void setDialogs(TNFOAbout *about, TColorEditor *colorEditor);
 
     // Loads a file as the new document; asks nothing and records nothing.
     void OpenDocument(const QString &path);
 
     TTextArea *textArea() const;
+    TDocument *document() const { return FDocument; }
     const QString &fileName() const { return FFileName; }
     bool isModified() const { return FModified; }
     const TKelvaneFolders &folders() const { return FFolders; }
@@ -63,6 +65,7 @@ private:
     void setUpWindow();
     void setUpImages();
     void setUpToolBar();
+    QString toolButtonName(const QAction *action) const;
     void setUpMenus();
     std::function<void()> guardedHandler(void (TKelvane::*handler)());
     void connectHandlers();
@@ -102,13 +105,13 @@ private:
     void ScanHyperlinks();
 
     std::unique_ptr<Ui::TKelvane> ui;
+    TDocument *FDocument = nullptr; // shown and edited by meNFOFile
     TKelvaneFolders FFolders;
     QString FFileName;
     bool FModified = false;
     QString FFontFile;
     QString FInstanceFile;
     bool FCounted = false; // this instance raised the instance count, so its close lowers it
-    QString FPendingOpen; // the path of a load still going on in pieces
     QMenu *pmCharset = nullptr; // dropped by tbtCharset: the character palette
     QMenu *pmHyperLinks = nullptr; // dropped by tbtHyperLinks: the web addresses of the text
     QFileDialog *odNFOFile = nullptr;

@@ -66,8 +66,8 @@ int main(int argc, char **argv)
     if (!guarded(nullptr, [&] { folders.tempFolder = privateTempFolder(); }))
         return 1;
 
-    TKelvaneWindows windows = startKelvane(folders, commandLine.file);
-    TKelvane &kelvane = *windows.kelvane;
+    const std::unique_ptr<TKelvane> window = startKelvane(folders, commandLine.file);
+    TKelvane &kelvane = *window;
     // Centred on the desktop at every start.
     kelvane.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, kelvane.size(),
                                             kelvane.screen()->availableGeometry()));

@@ -17,7 +17,6 @@ public:
     void feed(QByteArrayView piece, QByteArray &out);
     // Ends the stream: a CR still held back becomes CR LF.
     void finish(QByteArray &out);
-    bool hasPendingCR() const { return FPendingCR; }
 
     // The normalized form of one whole text.
     static QByteArray normalized(QByteArrayView bytes);

@@ -30,7 +30,6 @@ public:
     const QByteArray &bytes() const { return FBytes; }
     const char *data() const { return FBytes.constData(); }
     qsizetype size() const { return FBytes.size(); }
-    bool isEmpty() const { return FBytes.isEmpty(); }
 
     qsizetype lineCount() const;
     // The line's first byte (lines outside the text are clamped).
@@ -68,7 +67,6 @@ public:
     // indexes them. reserve() makes room beforehand, so a file of known size is not copied
     // while it grows.
     void reserve(qsizetype size) { FBytes.reserve(size); }
-    qsizetype capacity() const { return FBytes.capacity(); }
     void append(QByteArrayView piece, TLineBreakNormalizer &normalizer);
     void finishAppend(TLineBreakNormalizer &normalizer);
 

@@ -3,6 +3,8 @@
 
 #include "linebreaks.h"
 
+#include "platform/filereader.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,39 +16,31 @@ class TTextBuffer;
 class TTextLoader
 {
 public:
-    // The largest file the text area takes.
+    // The largest file a document takes.
     static constexpr qsizetype kMaxFileSize = qsizetype(512) << 20;
 
     // Opens the file for reading. Throws TFileError naming the file and the reason when it
     // is missing, unreadable, a folder, or larger than maxSize.
     explicit TTextLoader(const QString &path, qsizetype maxSize = kMaxFileSize);
-    ~TTextLoader();
-    TTextLoader(const TTextLoader &) = delete;
-    TTextLoader &operator=(const TTextLoader &) = delete;
 
-    const QString &path() const { return FPath; }
+    const QString &path() const { return FFile.path(); }
     // The size the file had when it was opened (0 for a pipe or a device).
-    qsizetype fileSize() const { return FFileSize; }
+    qsizetype fileSize() const { return FFile.size(); }
     // The file's bytes read so far.
     qsizetype bytesRead() const { return FBytesRead; }
     bool atEnd() const { return FAtEnd; }
 
     // Reads up to maxBytes more of the file and appends them to the buffer, which must get
-    // every piece of this file and nothing else; at the end of the file, closes it. Throws
-    // TFileError when a read fails or the file grows beyond the largest size.
+    // every piece of this file and nothing else. Throws TFileError when a read fails or the
+    // file grows beyond the largest size.
     void readPiece(TTextBuffer &buffer, qsizetype maxBytes);
-    void readAll(TTextBuffer &buffer);
 
     // The message for a file larger than maxSize.
     static QString tooLargeMessage(const QString &path, qsizetype maxSize);
 
 private:
-    void close();
-
-    QString FPath;
-    int FFile = -1;
+    TFileReader FFile;
     qsizetype FMaxSize;
-    qsizetype FFileSize = 0;
     qsizetype FBytesRead = 0;
     bool FAtEnd = false;
     TLineBreakNormalizer FNormalizer;

@@ -7,15 +7,12 @@
 
 #include "platform/bytetext.h"
 #include "platform/errors.h"
+#include "platform/filereader.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,25 +29,12 @@ constexpr qsizetype kMaxFontFileSize = 1 << 20;
 // Reads the file without following a link. Returns an empty array when it cannot.
 QByteArray readPlainFile(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    try {
+        TFileReader file(path, TLinks::NotFollowed);
+        return file.isRegular() ? file.readAll(kMaxFontFileSize) : QByteArray();
+    } catch (const TFileError &) {
         return QByteArray();
-    QByteArray bytes;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 || bytes.size() + n > kMaxFontFileSize) {
-            bytes.clear();
-            break;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, n);
     }
-    ::close(fd);
-    return bytes;
 }
 
 TGlyphSet glyphsFor(const QString &fontFile, const QString &resourceName)

@@ -168,12 +168,10 @@ TGlyphSet parseGlyphSourceFiles(const QStringList &paths)
     for (const QString &path : paths) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            throw TFileError(
-                QStringLiteral("Cannot read \"%1\": %2.").arg(path, file.errorString()));
+            throw TFileError(fileErrorMessage(QStringLiteral("read"), path, file.errorString()));
         sources.append({path, file.readAll()});
         if (file.error() != QFileDevice::NoError)
-            throw TFileError(
-                QStringLiteral("Cannot read \"%1\": %2.").arg(path, file.errorString()));
+            throw TFileError(fileErrorMessage(QStringLiteral("read"), path, file.errorString()));
     }
     return parseGlyphSource(sources);
 }

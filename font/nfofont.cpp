@@ -104,7 +104,7 @@ void installNfoFont(const QString &fontFile, const QString &instanceFile,
     registerNfoFont(fontFile, resourceName);
 }
 
-bool releaseNfoFont(const QString &fontFile, const QString &instanceFile)
+bool releaseNfoFont(const QString &fontFile, const QString &instanceFile, QString &failure)
 {
     TProfile counter(instanceFile, TFilePlace::PrivateTemporary);
     // A missing counter file or value counts as this one instance.
@@ -116,13 +116,11 @@ bool releaseNfoFont(const QString &fontFile, const QString &instanceFile)
 
     // The last instance: every step runs, so that one file that cannot go does not keep the
     // other in place.
-    QString failure;
+    failure.clear();
     changeWritable(instanceFile, true);
     removeFile(instanceFile, failure);
     changeWritable(fontFile, true);
     unregisterNfoFont();
     removeFile(fontFile, failure);
-    if (!failure.isEmpty())
-        throw TFileError(failure);
     return true;
 }

@@ -34,9 +34,11 @@ void unregisterNfoFont();
 
 // Counts this instance out. Returns true when it was the last one: then the counter file and
 // the font file are gone (made writable first) and the face is withdrawn. Every step of the
-// last instance's release runs even when one before failed; the first failure is thrown
-// afterwards as TFileError.
-bool releaseNfoFont(const QString &fontFile, const QString &instanceFile);
+// last instance's release runs even when one before failed; the message of the first
+// failure goes to `failure` (which stays empty when all went well), so that the caller can
+// finish its own last steps before it reports it. Throws TFileError when the lowered count
+// cannot be written.
+bool releaseNfoFont(const QString &fontFile, const QString &instanceFile, QString &failure);
 
 // The bytes of the embedded font resource of that name (":/FONTS/<name>"). Throws
 // TKelvaneError when the program does not carry it.

@@ -41,12 +41,6 @@ void writeAll(int fd, const char *data, qsizetype size)
 
 } // namespace
 
-QString fileErrorMessage(const QString &verb, const QString &path, int error)
-{
-    return QStringLiteral("Cannot %1 \"%2\": %3.")
-        .arg(verb, path, QString::fromLocal8Bit(std::strerror(error)));
-}
-
 void writeFileAtomically(const QString &path, QByteArrayView bytes, TFilePlace place)
 {
     const QString target = targetOf(path, place);

@@ -16,6 +16,3 @@ enum class TFilePlace {
 // existing target keeps its permissions. Throws TFileError naming the file and the reason.
 void writeFileAtomically(const QString &path, QByteArrayView bytes,
                          TFilePlace place = TFilePlace::UserFile);
-
-// "Cannot <verb> "<path>": <reason>." for an errno value: the one wording of file errors.
-QString fileErrorMessage(const QString &verb, const QString &path, int error);

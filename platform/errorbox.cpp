@@ -2,6 +2,7 @@
 #include "errorbox.h"
 
 #include "appinfo.h"
+#include "dialogseams.h"
 
 #include <QMessageBox>
 
@@ -9,5 +10,5 @@ void showErrorBox(QWidget *parent, const QString &message)
 {
     QMessageBox box(QMessageBox::Critical, applicationTitle(), message, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("errorBox"));
-    box.exec();
+    execMessageBox(box);
 }

@@ -19,14 +19,8 @@ bool guarded(QWidget *parent, F &&code)
     try {
         code();
         return true;
-    } catch (const TKelvaneError &error) {
-        showErrorBox(parent, error.message());
-    } catch (const std::bad_alloc &) {
-        showErrorBox(parent, QStringLiteral("Not enough memory to complete the operation."));
-    } catch (const std::exception &error) {
-        showErrorBox(parent, QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        showErrorBox(parent, QStringLiteral("An unexpected error occurred."));
+        showErrorBox(parent, currentExceptionMessage());
     }
     return false;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/bytetext.h"
 #include "platform/errors.h"
+#include "platform/filereader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -213,7 +214,7 @@ QString shown(QByteArrayView bytes)
 
 [[noreturn]] void refuse(const QString &path, const QString &reason)
 {
-    throw TFileError(QStringLiteral("Cannot write \"%1\": %2.").arg(path, reason));
+    throw TFileError(fileErrorMessage(QStringLiteral("write"), path, reason));
 }
 
 bool holdsLineBreakOrNul(QByteArrayView text)
@@ -280,47 +281,17 @@ struct TFileContents
 TFileContents readWhole(const QString &path, TFilePlace place)
 {
     TFileContents result;
-    // Not blocking: a FIFO or device in the file's place must not hang the program.
-    int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    if (place == TFilePlace::PrivateTemporary)
-        flags |= O_NOFOLLOW;
-    const int fd = ::open(QFile::encodeName(path).constData(), flags);
-    if (fd < 0) {
-        result.error = errno;
-        return result;
+    try {
+        TFileReader file(path, place == TFilePlace::PrivateTemporary ? TLinks::NotFollowed
+                                                                      : TLinks::Follow);
+        if (!file.isRegular())
+            result.notRegular = true;
+        else
+            result.bytes = file.readAll(MaxFileSize, &result.tooLarge);
+    } catch (const TFileError &error) {
+        result.error = error.code() != 0 ? error.code() : EIO;
+        result.bytes.clear();
     }
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) != 0) {
-        result.error = errno;
-    } else if (S_ISDIR(info.st_mode)) {
-        result.error = EISDIR;
-    } else if (!S_ISREG(info.st_mode)) {
-        result.notRegular = true;
-    } else {
-        result.bytes.reserve(qsizetype(std::min<off_t>(info.st_size, MaxFileSize)));
-        char buffer[16384];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                result.error = errno;
-                result.bytes.clear();
-                break;
-            }
-            if (n == 0)
-                break;
-            result.bytes.append(buffer, n);
-            if (result.bytes.size() > MaxFileSize) {
-                result.bytes.truncate(MaxFileSize);
-                result.tooLarge = true;
-                break;
-            }
-        }
-    }
-    ::close(fd);
     return result;
 }
 
@@ -351,13 +322,14 @@ QByteArray TProfile::contentsForWrite() const
     if (missing)
         return QByteArray();
     if (file.error != 0)
-        throw TFileError(fileErrorMessage(QStringLiteral("write"), FFullPath, file.error));
+        throw TFileError(fileErrorMessage(QStringLiteral("write"), FFullPath, file.error),
+                         file.error);
     if (file.notRegular)
         refuse(FFullPath, QStringLiteral("it is not a regular file"));
     if (file.tooLarge)
         refuse(FFullPath,
                QStringLiteral("the file is larger than %1 MiB, too large for a settings file")
-                   .arg(MaxFileSize / (1024 * 1024)));
+                   .arg(MaxFileSize >> 20));
     return std::move(file.bytes);
 }
 

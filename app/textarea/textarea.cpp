@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "textarea.h"
 
-#include "document/textloader.h"
-
-#include "platform/atomicwrite.h"
 #include "platform/bytetext.h"
 #include "platform/errorbox.h"
 #include "platform/errors.h"
@@ -11,7 +8,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QInputMethod>
@@ -29,15 +25,6 @@
 #include <cstring>
 
 namespace {
-
-// Files up to this size are read at once; bigger ones in pieces from the event loop, the
-// first piece at once so the first screen shows without waiting.
-constexpr qsizetype kWholeLoadSize = qsizetype(4) << 20;
-constexpr qsizetype kFirstPieceSize = qsizetype(256) << 10;
-constexpr qsizetype kPieceSize = qsizetype(128) << 10;
-// Time spent reading per turn of the event loop, so scrolling and painting stay smooth: at
-// 1 ms the longest wait while a big file loads is about the first paint of the window.
-constexpr qint64 kPieceTimeMs = 1;
 
 constexpr int kCaretWidth = 2;
 constexpr int kAutoScrollMs = 50;
@@ -77,13 +64,8 @@ const QString &glyphText(uchar byte)
     return kTexts[byte];
 }
 
-// The standard keys that move the caret; with their selecting twins.
-struct TMove
-{
-    QKeySequence::StandardKey move;
-    QKeySequence::StandardKey select;
-};
-constexpr TMove kMoves[] = {
+// The standard keys that move the caret, and their selecting twins.
+constexpr QKeySequence::StandardKey kMoves[][2] = {
     {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar},
     {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar},
     {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord},
@@ -98,21 +80,15 @@ constexpr TMove kMoves[] = {
     {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument},
 };
 
-constexpr QKeySequence::StandardKey kEditKeys[] = {
-    QKeySequence::Undo,
-    QKeySequence::Redo,
-    QKeySequence::Cut,
-    QKeySequence::Copy,
-    QKeySequence::Paste,
-    QKeySequence::SelectAll,
-    QKeySequence::Delete,
-    QKeySequence::DeleteStartOfWord,
-    QKeySequence::DeleteEndOfWord,
-};
+bool withoutCommandModifiers(const QKeyEvent *event)
+{
+    // With Ctrl, Alt or Meta a key is a shortcut or a menu key (AltGr is not Alt here).
+    return !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
 
+// Ctrl+Y is Redo here whatever the desktop's key scheme says.
 bool isRedoKey(const QKeyEvent *event)
 {
-    // Ctrl+Y is Redo here whatever the desktop's key scheme says.
     return event->matches(QKeySequence::Redo)
         || (event->key() == Qt::Key_Y
             && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier);
@@ -122,10 +98,7 @@ bool isRedoKey(const QKeyEvent *event)
 bool isTyping(const QKeyEvent *event)
 {
     const QString text = event->text();
-    if (text.isEmpty())
-        return false;
-    // With Ctrl, Alt or Meta it is a shortcut or a menu key (AltGr is not Alt here).
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    if (text.isEmpty() || !withoutCommandModifiers(event))
         return false;
     for (QChar c : text) {
         if (c.category() == QChar::Other_Control)
@@ -134,29 +107,16 @@ bool isTyping(const QKeyEvent *event)
     return true;
 }
 
-bool isEnterKey(const QKeyEvent *event)
+bool isPlainKey(const QKeyEvent *event, std::initializer_list<int> keys)
 {
-    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-}
-
-bool isTabKey(const QKeyEvent *event)
-{
-    return event->key() == Qt::Key_Tab
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-}
-
-bool isBackspaceKey(const QKeyEvent *event)
-{
-    return event->key() == Qt::Key_Backspace
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    return withoutCommandModifiers(event)
+        && std::find(keys.begin(), keys.end(), event->key()) != keys.end();
 }
 
 } // namespace
 
 TTextArea::TTextArea(QWidget *parent)
-    : QAbstractScrollArea(parent), FTextColor(192, 192, 192), FBackgroundColor(Qt::black),
-      FFileSizeLimit(TTextLoader::kMaxFileSize)
+    : QAbstractScrollArea(parent), FTextColor(192, 192, 192), FBackgroundColor(Qt::black)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, true);
@@ -165,196 +125,89 @@ TTextArea::TTextArea(QWidget *parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
-    FLoadTimer.setInterval(0);
-    connect(&FLoadTimer, &QTimer::timeout, this, &TTextArea::loadNextPieces);
     // The display font may be registered after the font was set: measure the cells again.
     connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, [this] {
         updateMetrics();
         updateScrollBars();
         viewport()->update();
     });
+    FOwnDocument = std::make_unique<TDocument>();
+    FDocument = FOwnDocument.get();
+    connectDocument();
     updateMetrics();
     updateScrollBars();
 }
 
 TTextArea::~TTextArea() = default;
 
-// ---- Loading and the document as a whole
+// ---- The document
 
-void TTextArea::loadFromFile(const QString &path)
+void TTextArea::setDocument(TDocument *document)
 {
-    finishLoading();
-    auto loader = std::make_unique<TTextLoader>(path, FFileSizeLimit);
-    TTextBuffer loaded;
-    const bool small = loader->fileSize() > 0 && loader->fileSize() <= kWholeLoadSize;
-    // One byte more than the file has, so its end is seen in the same call.
-    loader->readPiece(loaded, small ? kWholeLoadSize + 1 : kFirstPieceSize);
-    if (loader->atEnd()) {
-        if (loaded.bytes() == FBuffer.bytes())
-            return;
-        replaceDocument(std::move(loaded));
-        FUndo.clear();
-        emit textChanged();
+    if (document == FDocument)
         return;
-    }
-    // The rest comes from the event loop. The old text waits, since a failed load brings it
-    // back and a load of the same bytes changes nothing.
-    FOldCaret = FCaret;
-    FOldAnchor = FAnchor;
-    FOldScrollX = horizontalScrollBar()->value();
-    FOldScrollY = verticalScrollBar()->value();
-    FOldBuffer = std::move(FBuffer);
-    FLoader = std::move(loader);
-    FLoadSame = true;
-    FLoadCompared = 0;
-    replaceDocument(std::move(loaded));
-    compareLoaded();
-    FLoadTimer.start();
-}
-
-bool TTextArea::isLoading() const
-{
-    return FLoader != nullptr;
-}
-
-void TTextArea::finishLoading()
-{
-    if (!FLoader)
-        return;
-    readMore(-1);
-}
-
-void TTextArea::loadNextPieces()
-{
-    if (!FLoader) {
-        FLoadTimer.stop();
-        return;
-    }
-    const qsizetype lastLoadedLine = FBuffer.lineCount() - 1;
-    readMore(kPieceTimeMs);
-    if (!FLoader)
-        return;
-    updateScrollBars();
-    // Repaint only when the lines in view were still coming in.
-    if (firstVisibleLine() + visibleLines() >= lastLoadedLine)
-        viewport()->update();
-}
-
-// Reads pieces for up to budgetMs (all of the file for a negative budget); completes or
-// fails the load at its end.
-void TTextArea::readMore(qint64 budgetMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    try {
-        do {
-            FLoader->readPiece(FBuffer, budgetMs < 0 ? kPieceSize * 16 : kPieceSize);
-            compareLoaded();
-        } while (!FLoader->atEnd() && (budgetMs < 0 || clock.elapsed() < budgetMs));
-    } catch (const TKelvaneError &error) {
-        failLoad(error.message());
-        return;
-    } catch (const std::bad_alloc &) {
-        failLoad(QStringLiteral("Cannot read \"%1\": not enough memory.").arg(FLoader->path()));
-        return;
-    } catch (const std::exception &error) {
-        failLoad(QStringLiteral("Cannot read \"%1\": %2.")
-                     .arg(FLoader->path(), QString::fromLocal8Bit(error.what())));
-        return;
-    }
-    if (FLoader->atEnd())
-        completeLoad();
-}
-
-void TTextArea::compareLoaded()
-{
-    const qsizetype loaded = FBuffer.size();
-    if (FLoadSame) {
-        FLoadSame = loaded <= FOldBuffer.size()
-            && std::memcmp(FBuffer.data() + FLoadCompared, FOldBuffer.data() + FLoadCompared,
-                           std::size_t(loaded - FLoadCompared))
-                == 0;
-    }
-    FLoadCompared = loaded;
-}
-
-void TTextArea::completeLoad()
-{
-    FLoadTimer.stop();
-    FLoader.reset();
-    const bool same = FLoadSame && FBuffer.size() == FOldBuffer.size();
-    if (same) {
-        FBuffer = std::move(FOldBuffer);
-        FCaret = FOldCaret;
-        FAnchor = FOldAnchor;
-    } else {
-        FUndo.clear();
-    }
-    FOldBuffer = TTextBuffer();
-    updateScrollBars();
-    viewport()->update();
-    if (!same)
-        emit textChanged();
-    emit loadFinished();
-}
-
-void TTextArea::failLoad(const QString &message)
-{
-    FLoadTimer.stop();
-    FLoader.reset();
-    FBuffer = std::move(FOldBuffer);
-    FOldBuffer = TTextBuffer();
-    FCaret = FOldCaret;
-    FAnchor = FOldAnchor;
-    updateScrollBars();
-    horizontalScrollBar()->setValue(FOldScrollX);
-    verticalScrollBar()->setValue(FOldScrollY);
-    viewport()->update();
-    emit loadFailed(message);
-}
-
-void TTextArea::replaceDocument(TTextBuffer &&buffer)
-{
-    FBuffer = std::move(buffer);
+    disconnect(FDocument, nullptr, this, nullptr);
+    FDocument = document;
+    if (FDocument != FOwnDocument.get())
+        FOwnDocument.reset();
+    connectDocument();
     resetView();
 }
 
-void TTextArea::saveToFile(const QString &path)
+void TTextArea::connectDocument()
 {
-    finishLoading();
-    writeFileAtomically(path, FBuffer.bytes());
+    connect(FDocument, &TDocument::reset, this, &TTextArea::documentReset);
+    connect(FDocument, &TDocument::loadStarted, this, &TTextArea::rememberView);
+    connect(FDocument, &TDocument::appended, this, &TTextArea::documentAppended);
+    connect(FDocument, &TDocument::restored, this, &TTextArea::restoreView);
+    // Edits made elsewhere (undo from the menu, a character from the palette) show at once.
+    connect(FDocument, &TDocument::changed, this, [this] {
+        updateScrollBars();
+        viewport()->update();
+    });
 }
 
-void TTextArea::clear()
+void TTextArea::documentReset()
 {
-    setText(QByteArray());
+    resetView();
+    FShownLines = buffer().lineCount();
 }
 
-void TTextArea::setText(const QByteArray &bytes)
+// More of a big file came in: the scroll range grows, and the view is painted again only
+// when the lines in view were still coming in.
+void TTextArea::documentAppended()
 {
-    finishLoading();
-    replaceDocument(TTextBuffer(bytes));
-    FUndo.clear();
+    const qsizetype shown = FShownLines;
+    FShownLines = buffer().lineCount();
+    updateScrollBars();
+    if (firstVisibleLine() + visibleLines() >= shown - 1)
+        viewport()->update();
 }
 
-QByteArray TTextArea::text()
+void TTextArea::rememberView()
 {
-    finishLoading();
-    return FBuffer.bytes();
+    FBeforeLoad = {FCaret, FAnchor, horizontalScrollBar()->value(),
+                   verticalScrollBar()->value()};
+}
+
+void TTextArea::restoreView()
+{
+    FCaret = FBeforeLoad.caret;
+    FAnchor = FBeforeLoad.anchor;
+    FDesiredColumn = -1;
+    FShownLines = buffer().lineCount();
+    updateScrollBars();
+    horizontalScrollBar()->setValue(FBeforeLoad.scrollX);
+    verticalScrollBar()->setValue(FBeforeLoad.scrollY);
+    viewport()->update();
 }
 
 void TTextArea::replaceSelection(const QByteArray &bytes)
 {
-    finishLoading();
-    const TTextBuffer::TReplaced done
-        = FBuffer.replace(selectionStart(), selectionEnd() - selectionStart(), bytes);
-    FCaret = FAnchor = done.start + done.inserted.size();
-    FDesiredColumn = -1;
-    FUndo.clear(); // its steps would no longer fit the text
-    updateScrollBars();
-    ensureCaretVisible();
-    viewport()->update();
-    emit textChanged();
+    FDocument->finishLoading();
+    const TTextBuffer::TReplaced done = FDocument->replaceUnrecorded(
+            selectionStart(), selectionEnd() - selectionStart(), bytes);
+    afterEdit(done.start + done.inserted.size());
 }
 
 bool TTextArea::isReadOnly() const
@@ -406,19 +259,19 @@ qsizetype TTextArea::selectionEnd() const
 
 QByteArray TTextArea::selectedBytes() const
 {
-    return FBuffer.bytes().mid(selectionStart(), selectionEnd() - selectionStart());
+    return buffer().bytes().mid(selectionStart(), selectionEnd() - selectionStart());
 }
 
 void TTextArea::setSelection(qsizetype anchor, qsizetype caret)
 {
     const auto valid = [this](qsizetype pos) {
-        pos = std::clamp<qsizetype>(pos, 0, FBuffer.size());
-        return FBuffer.isInsideLineBreak(pos) ? pos + 1 : pos;
+        pos = std::clamp<qsizetype>(pos, 0, buffer().size());
+        return buffer().isInsideLineBreak(pos) ? pos + 1 : pos;
     };
     FAnchor = valid(anchor);
     FCaret = valid(caret);
     FDesiredColumn = -1;
-    FUndo.breakJoining();
+    FDocument->breakUndoJoining();
     ensureCaretVisible();
     caretMoved();
     viewport()->update();
@@ -430,7 +283,7 @@ void TTextArea::moveCaret(qsizetype pos, bool select)
     if (!select)
         FAnchor = pos;
     FDesiredColumn = -1;
-    FUndo.breakJoining();
+    FDocument->breakUndoJoining();
     ensureCaretVisible();
     caretMoved();
     viewport()->update();
@@ -440,24 +293,24 @@ qsizetype TTextArea::previousUnit(qsizetype pos) const
 {
     if (pos <= 0)
         return 0;
-    const char *d = FBuffer.data();
+    const char *d = buffer().data();
     return pos >= 2 && d[pos - 1] == '\n' && d[pos - 2] == '\r' ? pos - 2 : pos - 1;
 }
 
 qsizetype TTextArea::nextUnit(qsizetype pos) const
 {
-    if (pos >= FBuffer.size())
-        return FBuffer.size();
-    const char *d = FBuffer.data();
-    return d[pos] == '\r' && pos + 1 < FBuffer.size() && d[pos + 1] == '\n' ? pos + 2 : pos + 1;
+    if (pos >= buffer().size())
+        return buffer().size();
+    const char *d = buffer().data();
+    return d[pos] == '\r' && pos + 1 < buffer().size() && d[pos + 1] == '\n' ? pos + 2 : pos + 1;
 }
 
 qsizetype TTextArea::nextWord(qsizetype pos) const
 {
-    const qsizetype end = FBuffer.lineEnd(FBuffer.lineOf(pos));
+    const qsizetype end = buffer().lineEnd(buffer().lineOf(pos));
     if (pos >= end)
         return nextUnit(pos);
-    const char *d = FBuffer.data();
+    const char *d = buffer().data();
     const TCharClass first = classOf(d[pos]);
     if (first != TCharClass::Space) {
         while (pos < end && classOf(d[pos]) == first)
@@ -470,10 +323,10 @@ qsizetype TTextArea::nextWord(qsizetype pos) const
 
 qsizetype TTextArea::previousWord(qsizetype pos) const
 {
-    const qsizetype start = FBuffer.lineStart(FBuffer.lineOf(pos));
+    const qsizetype start = buffer().lineStart(buffer().lineOf(pos));
     if (pos <= start)
         return previousUnit(pos);
-    const char *d = FBuffer.data();
+    const char *d = buffer().data();
     while (pos > start && classOf(d[pos - 1]) == TCharClass::Space)
         --pos;
     if (pos > start) {
@@ -486,15 +339,15 @@ qsizetype TTextArea::previousWord(qsizetype pos) const
 
 void TTextArea::selectWordAt(qsizetype pos)
 {
-    const qsizetype line = FBuffer.lineOf(pos);
-    const qsizetype start = FBuffer.lineStart(line);
-    const qsizetype end = FBuffer.lineEnd(line);
+    const qsizetype line = buffer().lineOf(pos);
+    const qsizetype start = buffer().lineStart(line);
+    const qsizetype end = buffer().lineEnd(line);
     const qsizetype probe = pos == end && pos > start ? pos - 1 : pos;
     if (probe >= end) {
         moveCaret(pos, false);
         return;
     }
-    const char *d = FBuffer.data();
+    const char *d = buffer().data();
     const TCharClass kind = classOf(d[probe]);
     qsizetype from = probe;
     while (from > start && classOf(d[from - 1]) == kind)
@@ -508,18 +361,18 @@ void TTextArea::selectWordAt(qsizetype pos)
 
 void TTextArea::moveVertically(qsizetype lines, bool select)
 {
-    const qsizetype line = FBuffer.lineOf(FCaret);
+    const qsizetype line = buffer().lineOf(FCaret);
     if (FDesiredColumn < 0)
-        FDesiredColumn = FBuffer.columnOf(FBuffer.lineStart(line), FCaret);
+        FDesiredColumn = buffer().columnOf(buffer().lineStart(line), FCaret);
     const qsizetype column = FDesiredColumn;
     const qsizetype target = line + lines;
     qsizetype pos;
     if (target < 0)
         pos = 0;
-    else if (target >= FBuffer.lineCount())
-        pos = FBuffer.size();
+    else if (target >= buffer().lineCount())
+        pos = buffer().size();
     else
-        pos = FBuffer.positionAtColumn(target, column);
+        pos = buffer().positionAtColumn(target, column);
     moveCaret(pos, select);
     FDesiredColumn = column; // moveCaret forgets it
 }
@@ -529,10 +382,10 @@ qsizetype TTextArea::positionAt(const QPoint &point) const
     const int y = point.y();
     const qsizetype row = y >= 0 ? y / FLineHeight : (y - FLineHeight + 1) / FLineHeight;
     const qsizetype line
-        = std::clamp<qsizetype>(firstVisibleLine() + row, 0, FBuffer.lineCount() - 1);
+        = std::clamp<qsizetype>(firstVisibleLine() + row, 0, buffer().lineCount() - 1);
     const qsizetype column
         = firstVisibleColumn() + (std::max(point.x(), 0) + FCellWidth / 2) / FCellWidth;
-    return FBuffer.positionAtColumn(line, column);
+    return buffer().positionAtColumn(line, column);
 }
 
 // ---- Editing
@@ -541,24 +394,29 @@ bool TTextArea::beginUserEdit()
 {
     if (FReadOnly)
         return false;
-    finishLoading();
+    FDocument->finishLoading();
     return true;
 }
 
 void TTextArea::userReplace(qsizetype start, qsizetype end, const QByteArray &bytes,
                             TUndoHistory::TKind kind)
 {
-    const TTextBuffer::TReplaced done = FBuffer.replace(start, end - start, bytes);
+    const TTextBuffer::TReplaced done = FDocument->replace(start, end - start, bytes, kind);
     if (done.removed.isEmpty() && done.inserted.isEmpty())
         return;
-    FUndo.record(done.start, done.removed, done.inserted, kind);
-    FCaret = FAnchor = done.start + done.inserted.size();
+    afterEdit(done.start + done.inserted.size());
+}
+
+// What every edit path does once the document has changed: the caret stands behind what was
+// put in, the scroll range follows the text, and the caret is brought into view.
+void TTextArea::afterEdit(qsizetype caret)
+{
+    FCaret = FAnchor = caret;
     FDesiredColumn = -1;
     updateScrollBars();
     ensureCaretVisible();
     caretMoved();
     viewport()->update();
-    emit textChanged();
 }
 
 void TTextArea::typeText(const QString &text)
@@ -604,42 +462,20 @@ void TTextArea::deleteForward(bool word)
     userReplace(FCaret, to, QByteArray(), TUndoHistory::TKind::Delete);
 }
 
-void TTextArea::applyStep(qsizetype position, qsizetype length, const QByteArray &bytes)
-{
-    const TTextBuffer::TReplaced done = FBuffer.replace(position, length, bytes);
-    FCaret = FAnchor = done.start + done.inserted.size();
-    FDesiredColumn = -1;
-    updateScrollBars();
-    ensureCaretVisible();
-    caretMoved();
-    viewport()->update();
-    emit textChanged();
-}
-
-bool TTextArea::isUndoAvailable() const
-{
-    return FUndo.canUndo();
-}
-
-bool TTextArea::isRedoAvailable() const
-{
-    return FUndo.canRedo();
-}
-
 void TTextArea::undo()
 {
-    if (!beginUserEdit() || !FUndo.canUndo())
+    if (!beginUserEdit())
         return;
-    const TUndoHistory::TStep step = FUndo.undo();
-    applyStep(step.position, step.inserted.size(), step.removed);
+    if (const qsizetype caret = FDocument->undo(); caret >= 0)
+        afterEdit(caret);
 }
 
 void TTextArea::redo()
 {
-    if (!beginUserEdit() || !FUndo.canRedo())
+    if (!beginUserEdit())
         return;
-    const TUndoHistory::TStep step = FUndo.redo();
-    applyStep(step.position, step.removed.size(), step.inserted);
+    if (const qsizetype caret = FDocument->redo(); caret >= 0)
+        afterEdit(caret);
 }
 
 void TTextArea::cut()
@@ -652,7 +488,7 @@ void TTextArea::cut()
 
 void TTextArea::copy()
 {
-    finishLoading();
+    FDocument->finishLoading();
     if (!hasSelection())
         return;
     QGuiApplication::clipboard()->setText(TByteText::toUnicode(selectedBytes()));
@@ -679,11 +515,11 @@ void TTextArea::deleteSelection()
 
 void TTextArea::selectAll()
 {
-    finishLoading();
+    FDocument->finishLoading();
     FAnchor = 0;
-    FCaret = FBuffer.size();
+    FCaret = buffer().size();
     FDesiredColumn = -1;
-    FUndo.breakJoining();
+    FDocument->breakUndoJoining();
     viewport()->update();
 }
 
@@ -704,7 +540,7 @@ QMenu *TTextArea::createStandardContextMenu()
     };
     const bool editable = !FReadOnly;
     const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
-    add(QStringLiteral("&Undo"), "undo", QKeySequence::Undo, editable && FUndo.canUndo(),
+    add(QStringLiteral("&Undo"), "undo", QKeySequence::Undo, editable && FDocument->canUndo(),
         &TTextArea::undo);
     menu->addSeparator();
     add(QStringLiteral("Cu&t"), "cut", QKeySequence::Cut, editable && hasSelection(),
@@ -716,113 +552,152 @@ QMenu *TTextArea::createStandardContextMenu()
         &TTextArea::deleteSelection);
     menu->addSeparator();
     add(QStringLiteral("Select &All"), "selectAll", QKeySequence::SelectAll,
-        FBuffer.size() > 0 || isLoading(), &TTextArea::selectAll);
+        buffer().size() > 0 || FDocument->isLoading(), &TTextArea::selectAll);
     return menu;
 }
 
 // ---- Keys
 
-bool TTextArea::isEditingKey(QKeyEvent *event) const
+std::optional<TTextArea::TKeyCommand> TTextArea::keyCommandOf(const QKeyEvent *event)
 {
-    for (const TMove &move : kMoves) {
-        if (event->matches(move.move) || event->matches(move.select))
-            return true;
+    struct TBinding
+    {
+        QKeySequence::StandardKey key; // or, when UnknownKey, the test below
+        bool (*matches)(const QKeyEvent *);
+        TKeyAction action;
+    };
+    // In this order: Cut before Delete, as Shift+Delete is both.
+    static constexpr TBinding kBindings[] = {
+        {QKeySequence::Cut, nullptr, TKeyAction::Cut},
+        {QKeySequence::Copy, nullptr, TKeyAction::Copy},
+        {QKeySequence::Paste, nullptr, TKeyAction::Paste},
+        {QKeySequence::Undo, nullptr, TKeyAction::Undo},
+        {QKeySequence::UnknownKey, isRedoKey, TKeyAction::Redo},
+        {QKeySequence::SelectAll, nullptr, TKeyAction::SelectAll},
+        {QKeySequence::DeleteStartOfWord, nullptr, TKeyAction::DeleteWordBackward},
+        {QKeySequence::DeleteEndOfWord, nullptr, TKeyAction::DeleteWordForward},
+        {QKeySequence::Delete, nullptr, TKeyAction::DeleteForward},
+        {QKeySequence::UnknownKey,
+         [](const QKeyEvent *e) { return isPlainKey(e, {Qt::Key_Backspace}); },
+         TKeyAction::DeleteBackward},
+        {QKeySequence::UnknownKey,
+         [](const QKeyEvent *e) { return isPlainKey(e, {Qt::Key_Return, Qt::Key_Enter}); },
+         TKeyAction::NewLine},
+        {QKeySequence::UnknownKey, [](const QKeyEvent *e) { return isPlainKey(e, {Qt::Key_Tab}); },
+         TKeyAction::Tab},
+    };
+    for (const TBinding &binding : kBindings) {
+        if (binding.matches ? binding.matches(event) : event->matches(binding.key))
+            return TKeyCommand {binding.action};
     }
-    for (QKeySequence::StandardKey key : kEditKeys) {
-        if (event->matches(key))
-            return true;
+    for (const auto &[move, select] : kMoves) {
+        if (event->matches(select))
+            return TKeyCommand {TKeyAction::Move, move, true};
+        if (event->matches(move))
+            return TKeyCommand {TKeyAction::Move, move, false};
     }
-    return isRedoKey(event) || isEnterKey(event) || isTabKey(event) || isBackspaceKey(event)
-        || isTyping(event);
+    if (isTyping(event))
+        return TKeyCommand {TKeyAction::Type};
+    return std::nullopt;
 }
 
-bool TTextArea::handleKey(QKeyEvent *event)
+void TTextArea::runKeyCommand(const TKeyCommand &command, const QKeyEvent *event)
 {
-    // Cut before Delete: Shift+Delete is both.
-    if (event->matches(QKeySequence::Cut))
+    switch (command.action) {
+    case TKeyAction::Cut:
         cut();
-    else if (event->matches(QKeySequence::Copy))
+        break;
+    case TKeyAction::Copy:
         copy();
-    else if (event->matches(QKeySequence::Paste))
+        break;
+    case TKeyAction::Paste:
         paste();
-    else if (event->matches(QKeySequence::Undo))
+        break;
+    case TKeyAction::Undo:
         undo();
-    else if (isRedoKey(event))
+        break;
+    case TKeyAction::Redo:
         redo();
-    else if (event->matches(QKeySequence::SelectAll))
+        break;
+    case TKeyAction::SelectAll:
         selectAll();
-    else if (event->matches(QKeySequence::DeleteStartOfWord))
+        break;
+    case TKeyAction::DeleteWordBackward:
         deleteBackward(true);
-    else if (event->matches(QKeySequence::DeleteEndOfWord))
+        break;
+    case TKeyAction::DeleteWordForward:
         deleteForward(true);
-    else if (event->matches(QKeySequence::Delete))
+        break;
+    case TKeyAction::DeleteForward:
         deleteForward(false);
-    else if (isBackspaceKey(event))
+        break;
+    case TKeyAction::DeleteBackward:
         deleteBackward(false);
-    else if (isEnterKey(event)) {
+        break;
+    case TKeyAction::NewLine:
         if (beginUserEdit())
             userReplace(selectionStart(), selectionEnd(), QByteArrayLiteral("\r\n"),
                         TUndoHistory::TKind::Typing);
-    } else if (isTabKey(event)) {
+        break;
+    case TKeyAction::Tab:
         typeText(QStringLiteral("\t"));
-    } else {
-        for (const TMove &move : kMoves) {
-            const bool select = event->matches(move.select);
-            if (!select && !event->matches(move.move))
-                continue;
-            const qsizetype line = FBuffer.lineOf(FCaret);
-            // Without Shift, Left and Right first collapse a selection to its side.
-            switch (move.move) {
-            case QKeySequence::MoveToNextChar:
-                moveCaret(hasSelection() && !select ? selectionEnd() : nextUnit(FCaret), select);
-                break;
-            case QKeySequence::MoveToPreviousChar:
-                moveCaret(hasSelection() && !select ? selectionStart() : previousUnit(FCaret),
-                          select);
-                break;
-            case QKeySequence::MoveToNextWord:
-                moveCaret(nextWord(FCaret), select);
-                break;
-            case QKeySequence::MoveToPreviousWord:
-                moveCaret(previousWord(FCaret), select);
-                break;
-            case QKeySequence::MoveToNextLine:
-                moveVertically(1, select);
-                break;
-            case QKeySequence::MoveToPreviousLine:
-                moveVertically(-1, select);
-                break;
-            case QKeySequence::MoveToNextPage:
-                verticalScrollBar()->setValue(verticalScrollBar()->value() + visibleLines());
-                moveVertically(visibleLines(), select);
-                break;
-            case QKeySequence::MoveToPreviousPage:
-                verticalScrollBar()->setValue(verticalScrollBar()->value() - visibleLines());
-                moveVertically(-visibleLines(), select);
-                break;
-            case QKeySequence::MoveToStartOfLine:
-                moveCaret(FBuffer.lineStart(line), select);
-                break;
-            case QKeySequence::MoveToEndOfLine:
-                moveCaret(FBuffer.lineEnd(line), select);
-                break;
-            case QKeySequence::MoveToStartOfDocument:
-                moveCaret(0, select);
-                break;
-            case QKeySequence::MoveToEndOfDocument:
-                finishLoading();
-                moveCaret(FBuffer.size(), select);
-                break;
-            default:
-                break;
-            }
-            return true;
-        }
-        if (!isTyping(event))
-            return false;
+        break;
+    case TKeyAction::Move:
+        moveByKey(command.move, command.select);
+        break;
+    case TKeyAction::Type:
         typeText(event->text());
+        break;
     }
-    return true;
+}
+
+void TTextArea::moveByKey(QKeySequence::StandardKey move, bool select)
+{
+    const qsizetype line = buffer().lineOf(FCaret);
+    // Without Shift, Left and Right first collapse a selection to its side.
+    switch (move) {
+    case QKeySequence::MoveToNextChar:
+        moveCaret(hasSelection() && !select ? selectionEnd() : nextUnit(FCaret), select);
+        break;
+    case QKeySequence::MoveToPreviousChar:
+        moveCaret(hasSelection() && !select ? selectionStart() : previousUnit(FCaret), select);
+        break;
+    case QKeySequence::MoveToNextWord:
+        moveCaret(nextWord(FCaret), select);
+        break;
+    case QKeySequence::MoveToPreviousWord:
+        moveCaret(previousWord(FCaret), select);
+        break;
+    case QKeySequence::MoveToNextLine:
+        moveVertically(1, select);
+        break;
+    case QKeySequence::MoveToPreviousLine:
+        moveVertically(-1, select);
+        break;
+    case QKeySequence::MoveToNextPage:
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + visibleLines());
+        moveVertically(visibleLines(), select);
+        break;
+    case QKeySequence::MoveToPreviousPage:
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - visibleLines());
+        moveVertically(-visibleLines(), select);
+        break;
+    case QKeySequence::MoveToStartOfLine:
+        moveCaret(buffer().lineStart(line), select);
+        break;
+    case QKeySequence::MoveToEndOfLine:
+        moveCaret(buffer().lineEnd(line), select);
+        break;
+    case QKeySequence::MoveToStartOfDocument:
+        moveCaret(0, select);
+        break;
+    case QKeySequence::MoveToEndOfDocument:
+        FDocument->finishLoading();
+        moveCaret(buffer().size(), select);
+        break;
+    default:
+        break;
+    }
 }
 
 bool TTextArea::event(QEvent *event)
@@ -831,14 +706,14 @@ bool TTextArea::event(QEvent *event)
         // The editing keys belong to the text; the window's own shortcuts (Ctrl+N, Ctrl+O,
         // Ctrl+S, ...) are left to the window.
         auto *key = static_cast<QKeyEvent *>(event);
-        if (isEditingKey(key)) {
+        if (keyCommandOf(key)) {
             key->accept();
             return true;
         }
     } else if (event->type() == QEvent::KeyPress) {
         // Tab inserts a tab instead of moving the focus.
         auto *key = static_cast<QKeyEvent *>(event);
-        if (isTabKey(key)) {
+        if (isPlainKey(key, {Qt::Key_Tab})) {
             keyPressEvent(key);
             return true;
         }
@@ -848,12 +723,13 @@ bool TTextArea::event(QEvent *event)
 
 void TTextArea::keyPressEvent(QKeyEvent *event)
 {
-    bool handled = false;
-    guarded(this, [&] { handled = handleKey(event); });
-    if (handled)
-        event->accept();
-    else
+    const std::optional<TKeyCommand> command = keyCommandOf(event);
+    if (!command) {
         QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    guarded(this, [&] { runKeyCommand(*command, event); });
+    event->accept();
 }
 
 void TTextArea::inputMethodEvent(QInputMethodEvent *event)
@@ -873,8 +749,8 @@ QVariant TTextArea::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImFont:
         return font();
     case Qt::ImCursorRectangle: {
-        const qsizetype line = FBuffer.lineOf(FCaret);
-        const qsizetype column = FBuffer.columnOf(FBuffer.lineStart(line), FCaret);
+        const qsizetype line = buffer().lineOf(FCaret);
+        const qsizetype column = buffer().columnOf(buffer().lineStart(line), FCaret);
         const QRect caret(toInt((column - firstVisibleColumn()) * FCellWidth),
                           toInt((line - firstVisibleLine()) * FLineHeight), kCaretWidth,
                           FLineHeight);
@@ -1050,20 +926,20 @@ bool TTextArea::isExactGlyph(uchar byte)
 void TTextArea::updateScrollBars()
 {
     const int lines = visibleLines();
-    verticalScrollBar()->setRange(0, toInt(FBuffer.lineCount() - lines));
+    verticalScrollBar()->setRange(0, toInt(buffer().lineCount() - lines));
     verticalScrollBar()->setPageStep(lines);
     verticalScrollBar()->setSingleStep(1);
     const int columns = visibleColumns();
     // One cell more than the widest line, for the caret behind its end.
-    horizontalScrollBar()->setRange(0, toInt(FBuffer.widestLine() + 1 - columns));
+    horizontalScrollBar()->setRange(0, toInt(buffer().widestLine() + 1 - columns));
     horizontalScrollBar()->setPageStep(columns);
     horizontalScrollBar()->setSingleStep(1);
 }
 
 void TTextArea::ensureCaretVisible()
 {
-    const qsizetype line = FBuffer.lineOf(FCaret);
-    const qsizetype column = FBuffer.columnOf(FBuffer.lineStart(line), FCaret);
+    const qsizetype line = buffer().lineOf(FCaret);
+    const qsizetype column = buffer().columnOf(buffer().lineStart(line), FCaret);
     QScrollBar *vertical = verticalScrollBar();
     if (line < vertical->value())
         vertical->setValue(toInt(line));
@@ -1116,10 +992,10 @@ void TTextArea::paintText(QPainter &painter, const QRect &area)
 
     const qsizetype top = firstVisibleLine();
     const qsizetype first = top + area.top() / FLineHeight;
-    const qsizetype last = std::min(FBuffer.lineCount() - 1, top + area.bottom() / FLineHeight);
-    const char *const data = FBuffer.data();
-    const qsizetype size = FBuffer.size();
-    qsizetype start = first <= last ? FBuffer.lineStart(first) : size;
+    const qsizetype last = std::min(buffer().lineCount() - 1, top + area.bottom() / FLineHeight);
+    const char *const data = buffer().data();
+    const qsizetype size = buffer().size();
+    qsizetype start = first <= last ? buffer().lineStart(first) : size;
     for (qsizetype line = first; line <= last; ++line) {
         const char *const lf
             = static_cast<const char *>(std::memchr(data + start, '\n', std::size_t(size - start)));
@@ -1133,8 +1009,8 @@ void TTextArea::paintText(QPainter &painter, const QRect &area)
     }
 
     if (hasFocus() && FCaretShown) {
-        const qsizetype line = FBuffer.lineOf(FCaret);
-        const qsizetype column = FBuffer.columnOf(FBuffer.lineStart(line), FCaret);
+        const qsizetype line = buffer().lineOf(FCaret);
+        const qsizetype column = buffer().columnOf(buffer().lineStart(line), FCaret);
         const QRect caret(toInt((column - firstVisibleColumn()) * FCellWidth),
                           toInt((line - top) * FLineHeight), kCaretWidth, FLineHeight);
         if (caret.intersects(area)) {
@@ -1150,7 +1026,7 @@ void TTextArea::paintText(QPainter &painter, const QRect &area)
 void TTextArea::paintLine(QPainter &painter, int y, qsizetype start, qsizetype end, bool hasBreak,
                           qsizetype selStart, qsizetype selEnd)
 {
-    const char *const data = FBuffer.data();
+    const char *const data = buffer().data();
     const qsizetype left = firstVisibleColumn();
     const qsizetype right = left + visibleColumns() + 1;
 

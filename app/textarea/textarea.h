@@ -1,35 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "document/textbuffer.h"
-#include "document/undohistory.h"
+#include "document/document.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QKeySequence>
 #include <QString>
-#include <QTimer>
 
 #include <array>
 #include <memory>
+#include <optional>
 
+class QKeyEvent;
 class QMenu;
-class TTextLoader;
 
-// The document's text area (the main window's meNFOFile). It holds the document as bytes:
-// code page 437, lines separated by CR LF, never a lone CR or LF. It shows each byte as the
-// glyph of its code in the widget's font, in cells as wide as "M" and lines as high as the
-// font, so box art joins; tabs reach the next multiple of 8 cells, NUL shows blank. It edits
-// with the usual keys and context menu and fires textChanged() on every change made by the
-// user, on replaceSelection() and on a load that changed the text; never on clear(),
-// setText() or a load of identical text.
+// The document's text area (the main window's meNFOFile): a view of a TDocument and the
+// controller of its edits. It shows each byte as the glyph of its code in the widget's font,
+// in cells as wide as "M" and lines as high as the font, so box art joins; tabs reach the
+// next multiple of 8 cells, NUL shows blank. It edits with the usual keys, the mouse and the
+// context menu; the document fires changed() on every change the user makes and on
+// replaceSelection().
 //
 // Only the lines in view are laid out, so big documents cost little more than their bytes.
-// Big files load in pieces: loadFromFile() puts in the first piece at once and the rest from
-// the event loop, while the user can already scroll. Everything that needs the whole document
-// (editing, copying, saving, text()) first finishes the load.
+// While a big file loads, the part read so far shows and can be scrolled; an edit or a copy
+// first finishes the load.
 class TTextArea : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -38,35 +36,14 @@ public:
     explicit TTextArea(QWidget *parent = nullptr);
     ~TTextArea() override;
 
-    // Reads the file, turning every lone CR and lone LF into CR LF. Throws TFileError (file
-    // and reason) when the file cannot be opened or read, is a folder or is larger than
-    // 512 MiB; the text stays as it was then. When the new text equals the current one
-    // nothing happens. Files of up to a few MiB are read at once; for bigger ones isLoading()
-    // is true until loadFinished() or loadFailed().
-    void loadFromFile(const QString &path);
-    bool isLoading() const;
-    // The largest file loadFromFile() takes: 512 MiB. Tests lower it to see a file refused
-    // or growing beyond it while it loads.
-    qsizetype fileSizeLimit() const { return FFileSizeLimit; }
-    void setFileSizeLimit(qsizetype bytes) { FFileSizeLimit = bytes; }
-    // Completes a load in progress at once (its signals are emitted before this returns).
-    void finishLoading();
-
-    // Writes the text exactly as held to the file (through a temporary file and a rename).
-    // Throws TFileError naming the file and the reason.
-    void saveToFile(const QString &path);
-
-    // The text becomes empty; textChanged() is not emitted.
-    void clear();
-    // Sets the text (normalizing line breaks) without emitting textChanged(); for the
-    // start-up text.
-    void setText(const QByteArray &bytes);
-    // The whole text, lines separated by CR LF.
-    QByteArray text();
+    // The document shown; the text area makes one of its own until it is given another.
+    TDocument *document() const { return FDocument; }
+    // Shows another document, which must outlive the text area or be replaced first.
+    void setDocument(TDocument *document);
 
     // Puts the bytes in place of the selection (or at the caret); the caret stands behind
-    // them; textChanged() is emitted. Not undoable: the undo history is cleared. Works while
-    // read-only.
+    // them; the document emits changed(). Not undoable: the undo history is cleared. Works
+    // while read-only.
     void replaceSelection(const QByteArray &bytes);
 
     // While set, nothing the user does changes the text; the functions above still work.
@@ -88,8 +65,8 @@ public:
     void setSelection(qsizetype anchor, qsizetype caret);
     void setCursorPosition(qsizetype pos) { setSelection(pos, pos); }
 
-    bool isUndoAvailable() const;
-    bool isRedoAvailable() const;
+    bool isUndoAvailable() const { return FDocument->canUndo(); }
+    bool isRedoAvailable() const { return FDocument->canRedo(); }
 
     // The context menu: Undo, Cut, Copy, Paste, Delete, Select All, enabled as they apply.
     // The caller owns it.
@@ -105,13 +82,6 @@ public slots:
     void paste();
     void deleteSelection();
     void selectAll();
-
-signals:
-    void textChanged();
-    // A load that went on in pieces is complete; textChanged() came first if the text changed.
-    void loadFinished();
-    // A load that went on in pieces failed; the previous text is back.
-    void loadFailed(const QString &message);
 
 protected:
     bool event(QEvent *event) override;
@@ -132,22 +102,35 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    // Loading
-    void loadNextPieces();
-    void readMore(qint64 budgetMs);
-    void compareLoaded();
-    void completeLoad();
-    void failLoad(const QString &message);
-    void replaceDocument(TTextBuffer &&buffer);
+    // What the user does with keys: one table says which keys they are (for the shortcut
+    // override as well as for the key press) and what each does.
+    enum class TKeyAction {
+        Cut, Copy, Paste, Undo, Redo, SelectAll, DeleteWordBackward, DeleteWordForward,
+        DeleteForward, DeleteBackward, NewLine, Tab, Move, Type,
+    };
+    struct TKeyCommand
+    {
+        TKeyAction action;
+        QKeySequence::StandardKey move = QKeySequence::UnknownKey; // for Move
+        bool select = false; // for Move: extend the selection
+    };
+    static std::optional<TKeyCommand> keyCommandOf(const QKeyEvent *event);
+    void runKeyCommand(const TKeyCommand &command, const QKeyEvent *event);
+    void moveByKey(QKeySequence::StandardKey move, bool select);
+
+    // The document
+    void connectDocument();
+    void documentReset();
+    void documentAppended();
+    void rememberView();
+    void restoreView();
 
     // Editing
-    bool handleKey(QKeyEvent *event);
-    bool isEditingKey(QKeyEvent *event) const;
     bool beginUserEdit();
     void userReplace(qsizetype start, qsizetype end, const QByteArray &bytes,
                      TUndoHistory::TKind kind);
+    void afterEdit(qsizetype caret);
     void typeText(const QString &text);
-    void applyStep(qsizetype position, qsizetype length, const QByteArray &bytes);
     void deleteBackward(bool word);
     void deleteForward(bool word);
 
@@ -162,6 +145,7 @@ private:
     void selectWordAt(qsizetype pos);
 
     // View
+    const TTextBuffer &buffer() const { return FDocument->buffer(); }
     void updateMetrics();
     void updateScrollBars();
     void ensureCaretVisible();
@@ -177,8 +161,8 @@ private:
     void drawCells(QPainter &painter, int x, int y, const uchar *cells, qsizetype count);
     bool isExactGlyph(uchar byte);
 
-    TTextBuffer FBuffer;
-    TUndoHistory FUndo;
+    TDocument *FDocument = nullptr;
+    std::unique_ptr<TDocument> FOwnDocument; // until another document is given
     qsizetype FCaret = 0;
     qsizetype FAnchor = 0;
     qsizetype FDesiredColumn = -1; // kept while moving up and down
@@ -200,16 +184,15 @@ private:
     QPoint FMousePoint;
     QBasicTimer FAutoScrollTimer;
 
-    // A load in pieces: FBuffer receives the new text while the old one waits in FOldBuffer
-    // (it comes back when the load fails or brings the same bytes).
-    qsizetype FFileSizeLimit;
-    std::unique_ptr<TTextLoader> FLoader;
-    QTimer FLoadTimer;
-    TTextBuffer FOldBuffer;
-    qsizetype FOldCaret = 0;
-    qsizetype FOldAnchor = 0;
-    int FOldScrollX = 0;
-    int FOldScrollY = 0;
-    bool FLoadSame = true; // the bytes loaded so far equal the old text's first bytes
-    qsizetype FLoadCompared = 0;
+    // Where the view was when a big file began to load: a load that brings back the old text
+    // (the same bytes, or a failure) returns the caret and the scroll position there.
+    struct TViewState
+    {
+        qsizetype caret = 0;
+        qsizetype anchor = 0;
+        int scrollX = 0;
+        int scrollY = 0;
+    };
+    TViewState FBeforeLoad;
+    qsizetype FShownLines = 0; // the document's lines when the view last took in a piece
 };

@@ -14,7 +14,7 @@
 #include "settings/profile.h"
 
 #include "document/linebreaks.h"
-#include "app/textarea/textarea.h"
+#include "document/document.h"
 #include "document/textbuffer.h"
 
 #include <benchmark/benchmark.h>
@@ -175,12 +175,12 @@ void textAreaLoad(benchmark::State &state, std::size_t bytes, bool loneLineFeeds
         writeOrSkip(state, paths[i], data);
         size = data.size();
     }
-    TTextArea area;
+    TDocument document;
     unsigned turn = 0;
     try {
         for (auto _ : state) {
-            area.loadFromFile(paths[turn++ % 2]);
-            area.finishLoading();
+            document.loadFromFile(paths[turn++ % 2]);
+            document.finishLoading();
         }
     } catch (const TKelvaneError &error) {
         state.SkipWithError(error.what());

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The document operations of the main window: open, drop, new, save, save as, the save
-// prompt and closing, driven through the window's actions and its real dialogs.
+// The document commands of the main window: open, drop, new, save, save as, the save prompt
+// and closing, driven through the window's actions. The prompt's own look is checked on the
+// real message box; elsewhere the user's answers come through the dialog seams.
 #include "app/mKelvane.h"
 #include "app/startup.h"
 #include "app/textarea/textarea.h"
-#include "common/modalanswer.h"
 #include "common/filesizelimit.h"
+#include "common/modalanswer.h"
 #include "common/scratch.h"
-#include "platform/errors.h"
+#include "common/throws.h"
+#include "document/document.h"
+#include "platform/dialogseams.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -16,12 +19,15 @@
 #include <QMimeData>
 #include <QTest>
 
-
 namespace {
 
 using TSeen = std::shared_ptr<TModalAnswer::TSeen>;
 
 enum class TOp { Change, Open, New, Save, SaveAs };
+// The document's name after an operation.
+enum class TName { Untitled, A, B, Saved };
+// The answer given to a file dialog that the operation shows.
+enum class TFileAnswer { Choose, Cancel };
 
 // Disarms an answer that was only a guard against an unexpected dialog.
 bool disarm(const TSeen &seen)
@@ -30,9 +36,31 @@ bool disarm(const TSeen &seen)
     return seen->answered;
 }
 
+QStringList shownDialogs()
+{
+    QStringList names;
+    const QList<TDialogSeams::TShown> shown = TDialogSeams::takeShown();
+    for (const TDialogSeams::TShown &dialog : shown)
+        names << dialog.objectName;
+    return names;
+}
+
+// About 6 MiB of text: more than a load takes at once, so it goes on in pieces.
+QByteArray bigText()
+{
+    QByteArray line(79, '\xB1');
+    line += '\n';
+    QByteArray text;
+    while (text.size() < (6 << 20))
+        text += line;
+    return text;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TOp)
+Q_DECLARE_METATYPE(TName)
+Q_DECLARE_METATYPE(TFileAnswer)
 
 class TestDocument : public QObject
 {
@@ -41,12 +69,30 @@ class TestDocument : public QObject
     QString FDir;
     QString FDocA; // an existing document
     QString FDocB; // another one
+    QString FSaved; // where Save As writes
+    QString FProgram;
+    QString FTemp;
 
     std::unique_ptr<TKelvane> makeWindow()
     {
-        const QString program = TScratch::folder(QStringLiteral("program"));
-        const QString temp = TScratch::folder(QStringLiteral("temp"));
-        return std::make_unique<TKelvane>(TKelvaneFolders { program, temp });
+        FProgram = TScratch::folder(QStringLiteral("program"));
+        FTemp = TScratch::folder(QStringLiteral("temp"));
+        return std::make_unique<TKelvane>(TKelvaneFolders {FProgram, FTemp});
+    }
+
+    QString pathOf(TName name) const
+    {
+        switch (name) {
+        case TName::A:
+            return FDocA;
+        case TName::B:
+            return FDocB;
+        case TName::Saved:
+            return FSaved;
+        case TName::Untitled:
+            break;
+        }
+        return QString();
     }
 
     static void trigger(TKelvane &window, const char *action)
@@ -80,14 +126,33 @@ class TestDocument : public QObject
         QCOMPARE(window.isModified(), modified);
     }
 
+    // A window whose document is a big file still loading, after a document of the given
+    // state.
+    std::unique_ptr<TKelvane> windowLoadingBigFile(bool titledBefore, QString &bigFile)
+    {
+        bigFile = FDir + QStringLiteral("big.nfo");
+        TScratch::writeFile(bigFile, bigText());
+        auto window = makeWindow();
+        enterState(*window, titledBefore, false);
+        window->OpenDocument(bigFile);
+        return window;
+    }
+
 private slots:
     void init()
     {
         FDir = TScratch::folder(QStringLiteral("docs"));
         FDocA = FDir + QStringLiteral("a.nfo");
         FDocB = FDir + QStringLiteral("b.nfo");
+        FSaved = FDir + QStringLiteral("saved.nfo");
         TScratch::writeFile(FDocA, "first\r\ndocument");
         TScratch::writeFile(FDocB, "second\ndocument\n");
+    }
+
+    void cleanup()
+    {
+        QCOMPARE(TDialogSeams::pendingAnswers(), 0); // every queued answer was asked for
+        TDialogSeams::clear();
     }
 
     void startsUntitledAndUnmodified()
@@ -95,7 +160,7 @@ private slots:
         auto window = makeWindow();
         QVERIFY(window->fileName().isEmpty());
         QVERIFY(!window->isModified());
-        QVERIFY(!window->textArea()->text().isEmpty()); // the start-up text
+        QVERIFY(!window->document()->text().isEmpty()); // the start-up text
         QCOMPARE(window->windowTitle(), QStringLiteral("Ostreva Kelvane"));
     }
 
@@ -104,88 +169,135 @@ private slots:
         QTest::addColumn<bool>("titled");
         QTest::addColumn<bool>("modified");
         QTest::addColumn<TOp>("op");
+        QTest::addColumn<TFileAnswer>("fileAnswer");
         QTest::addColumn<bool>("prompted");
-        QTest::addColumn<QString>("expectedName"); // "a", "b", "saved" or "" (untitled)
+        QTest::addColumn<TName>("expectedName");
         QTest::addColumn<bool>("expectedModified");
 
-        QTest::newRow("untitled: change") << false << false << TOp::Change << false << "" << true;
-        QTest::newRow("untitled: open") << false << false << TOp::Open << false << "b" << false;
-        QTest::newRow("untitled: new") << false << false << TOp::New << false << "" << false;
-        QTest::newRow("untitled: save") << false << false << TOp::Save << false << "saved" << false;
-        QTest::newRow("untitled: save as") << false << false << TOp::SaveAs << false << "saved"
-                                           << false;
-        QTest::newRow("untitled modified: change") << false << true << TOp::Change << false << ""
-                                                   << true;
-        QTest::newRow("untitled modified: open") << false << true << TOp::Open << true << "b"
-                                                 << false;
-        QTest::newRow("untitled modified: new") << false << true << TOp::New << true << ""
-                                                << false;
-        QTest::newRow("untitled modified: save") << false << true << TOp::Save << false << "saved"
-                                                 << false;
-        QTest::newRow("titled: change") << true << false << TOp::Change << false << "a" << true;
-        QTest::newRow("titled: open") << true << false << TOp::Open << false << "b" << false;
-        QTest::newRow("titled: new") << true << false << TOp::New << false << "" << false;
-        QTest::newRow("titled: save") << true << false << TOp::Save << false << "a" << false;
-        QTest::newRow("titled: save as") << true << false << TOp::SaveAs << false << "saved"
-                                         << false;
-        QTest::newRow("titled modified: open") << true << true << TOp::Open << true << "b"
-                                               << false;
-        QTest::newRow("titled modified: new") << true << true << TOp::New << true << "" << false;
-        QTest::newRow("titled modified: save") << true << true << TOp::Save << false << "a"
-                                               << false;
-        QTest::newRow("titled modified: save as") << true << true << TOp::SaveAs << false
-                                                  << "saved" << false;
+        const TFileAnswer choose = TFileAnswer::Choose;
+        const TFileAnswer cancel = TFileAnswer::Cancel;
+        QTest::newRow("untitled: change")
+            << false << false << TOp::Change << choose << false << TName::Untitled << true;
+        QTest::newRow("untitled: open")
+            << false << false << TOp::Open << choose << false << TName::B << false;
+        QTest::newRow("untitled: new")
+            << false << false << TOp::New << choose << false << TName::Untitled << false;
+        QTest::newRow("untitled: save")
+            << false << false << TOp::Save << choose << false << TName::Saved << false;
+        QTest::newRow("untitled: save as")
+            << false << false << TOp::SaveAs << choose << false << TName::Saved << false;
+        QTest::newRow("untitled modified: change")
+            << false << true << TOp::Change << choose << false << TName::Untitled << true;
+        QTest::newRow("untitled modified: open")
+            << false << true << TOp::Open << choose << true << TName::B << false;
+        QTest::newRow("untitled modified: new")
+            << false << true << TOp::New << choose << true << TName::Untitled << false;
+        QTest::newRow("untitled modified: save")
+            << false << true << TOp::Save << choose << false << TName::Saved << false;
+        QTest::newRow("untitled modified: save, dialog cancelled")
+            << false << true << TOp::Save << cancel << false << TName::Untitled << true;
+        QTest::newRow("untitled modified: save as, dialog cancelled")
+            << false << true << TOp::SaveAs << cancel << false << TName::Untitled << true;
+        QTest::newRow("titled: change")
+            << true << false << TOp::Change << choose << false << TName::A << true;
+        QTest::newRow("titled: open")
+            << true << false << TOp::Open << choose << false << TName::B << false;
+        QTest::newRow("titled: open, dialog cancelled")
+            << true << false << TOp::Open << cancel << false << TName::A << false;
+        QTest::newRow("titled: new")
+            << true << false << TOp::New << choose << false << TName::Untitled << false;
+        QTest::newRow("titled: save")
+            << true << false << TOp::Save << choose << false << TName::A << false;
+        QTest::newRow("titled: save as")
+            << true << false << TOp::SaveAs << choose << false << TName::Saved << false;
+        QTest::newRow("titled modified: open")
+            << true << true << TOp::Open << choose << true << TName::B << false;
+        QTest::newRow("titled modified: new")
+            << true << true << TOp::New << choose << true << TName::Untitled << false;
+        QTest::newRow("titled modified: save")
+            << true << true << TOp::Save << choose << false << TName::A << false;
+        QTest::newRow("titled modified: save as")
+            << true << true << TOp::SaveAs << choose << false << TName::Saved << false;
+        QTest::newRow("titled modified: save as, dialog cancelled")
+            << true << true << TOp::SaveAs << cancel << false << TName::A << true;
     }
     void stateTable()
     {
         QFETCH(bool, titled);
         QFETCH(bool, modified);
         QFETCH(TOp, op);
+        QFETCH(TFileAnswer, fileAnswer);
         QFETCH(bool, prompted);
-        QFETCH(QString, expectedName);
+        QFETCH(TName, expectedName);
         QFETCH(bool, expectedModified);
 
         auto window = makeWindow();
         enterState(*window, titled, modified);
-        const QString saved = FDir + QStringLiteral("saved.nfo");
-        // The prompt is answered "No" (go on without saving) if it shows.
-        const TSeen prompt = TModalAnswer::messageBox(QMessageBox::No);
-        TSeen dialog;
+        const QByteArray before = window->document()->text();
+        // The prompt is answered "No" (go on without saving) when it shows; a file dialog
+        // gets the row's answer.
+        if (prompted)
+            TDialogSeams::queueAnswer(QMessageBox::No);
+        const QString chosen = op == TOp::Open ? FDocB : FSaved;
+        const auto answerFileDialog = [&] {
+            TDialogSeams::queueFileName(fileAnswer == TFileAnswer::Choose ? chosen : QString());
+        };
+        QStringList expectedDialogs;
+        if (prompted)
+            expectedDialogs << QStringLiteral("savePrompt");
         switch (op) {
         case TOp::Change:
             window->textArea()->replaceSelection("y");
             break;
         case TOp::Open:
-            dialog = TModalAnswer::fileDialog(FDocB);
+            answerFileDialog();
+            expectedDialogs << QStringLiteral("odNFOFile");
             trigger(*window, "actionOpen");
             break;
         case TOp::New:
-            trigger(*window, "mmiNew");
+            trigger(*window, "actionNew");
             break;
         case TOp::Save:
-            if (!titled)
-                dialog = TModalAnswer::fileDialog(saved);
-            trigger(*window, "mmiSave");
+            if (!titled) {
+                answerFileDialog();
+                expectedDialogs << QStringLiteral("sdNFOFile");
+            }
+            trigger(*window, "actionSave");
             break;
         case TOp::SaveAs:
-            dialog = TModalAnswer::fileDialog(saved);
-            trigger(*window, "mmiSaveAs");
+            answerFileDialog();
+            expectedDialogs << QStringLiteral("sdNFOFile");
+            trigger(*window, "actionSaveAs");
             break;
         }
-        QCOMPARE(disarm(prompt), prompted);
-        if (dialog)
-            QVERIFY(disarm(dialog));
+        QCOMPARE(shownDialogs(), expectedDialogs);
 
-        const QString expectedPath = expectedName == QLatin1String("a") ? FDocA
-                : expectedName == QLatin1String("b")                    ? FDocB
-                : expectedName == QLatin1String("saved")                ? saved
-                                                                        : QString();
+        const QString expectedPath = pathOf(expectedName);
         QCOMPARE(window->fileName(), expectedPath);
         QCOMPARE(window->isModified(), expectedModified);
-        if (op == TOp::Save || op == TOp::SaveAs)
-            QCOMPARE(TScratch::readFile(expectedPath), window->textArea()->text());
+        const bool wrote = (op == TOp::Save || op == TOp::SaveAs) && !expectedModified;
+        if (wrote)
+            QCOMPARE(TScratch::readFile(expectedPath), window->document()->text());
+        else
+            QVERIFY(!QFile::exists(FSaved));
         if (op == TOp::New)
-            QVERIFY(window->textArea()->text().isEmpty());
+            QVERIFY(window->document()->text().isEmpty());
+        if (fileAnswer == TFileAnswer::Cancel)
+            QCOMPARE(window->document()->text(), before);
+    }
+
+    // The file is written whatever the read-only state: read-only keeps the user from
+    // changing the text, not from saving it.
+    void saveWorksWhileReadOnly()
+    {
+        auto window = makeWindow();
+        enterState(*window, true, true);
+        trigger(*window, "tbtToggleReadOnly");
+        QVERIFY(window->textArea()->isReadOnly());
+        trigger(*window, "actionSave");
+        QVERIFY(!window->isModified());
+        QCOMPARE(TScratch::readFile(FDocA), window->document()->text());
+        QVERIFY(TScratch::readFile(FDocA).startsWith('x'));
     }
 
     void promptText_data()
@@ -200,8 +312,9 @@ private slots:
         auto window = makeWindow();
         enterState(*window, titled, true);
         const TSeen prompt = TModalAnswer::messageBox(QMessageBox::Cancel);
-        trigger(*window, "mmiNew");
+        trigger(*window, "actionNew");
         QVERIFY(disarm(prompt));
+        QCOMPARE(prompt->objectName, QStringLiteral("savePrompt"));
         QCOMPARE(prompt->title, QStringLiteral("Ostreva Kelvane"));
         const QString expected = titled
                 ? QStringLiteral("The current file was changed and is not saved yet.\r\n\r\n")
@@ -222,11 +335,11 @@ private slots:
     {
         auto window = makeWindow();
         enterState(*window, true, true);
-        const QByteArray text = window->textArea()->text();
+        const QByteArray text = window->document()->text();
         const TSeen prompt = TModalAnswer::messageBoxEscape();
-        trigger(*window, "mmiNew");
+        trigger(*window, "actionNew");
         QVERIFY(disarm(prompt));
-        QCOMPARE(window->textArea()->text(), text);
+        QCOMPARE(window->document()->text(), text);
         QVERIFY(window->isModified());
     }
 
@@ -234,37 +347,97 @@ private slots:
     {
         auto window = makeWindow();
         enterState(*window, false, true);
-        const TSeen prompt = TModalAnswer::messageBox(QMessageBox::Yes);
-        const TSeen saveDialog = TModalAnswer::fileDialog(QString()); // cancel
+        TDialogSeams::queueAnswer(QMessageBox::Yes);
+        TDialogSeams::queueFileName(QString()); // cancel the save dialog
         trigger(*window, "actionOpen");
-        QVERIFY(disarm(prompt));
-        QVERIFY(disarm(saveDialog));
-        QCOMPARE(saveDialog->objectName, QStringLiteral("sdNFOFile"));
-        QCOMPARE(saveDialog->title, QStringLiteral("save...nfo.file"));
-        QCOMPARE(saveDialog->initialFile, QString());
+        const QList<TDialogSeams::TShown> shown = TDialogSeams::takeShown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(1).objectName, QStringLiteral("sdNFOFile"));
+        QCOMPARE(shown.at(1).title, QStringLiteral("save...nfo.file"));
+        QCOMPARE(shown.at(1).initialName, QString());
         QVERIFY(window->fileName().isEmpty());
         QVERIFY(window->isModified());
+    }
+
+    // Yes on an untitled document and a chosen name: the document is then titled with that
+    // name and not modified, even though the Open that asked is then cancelled.
+    void yesOnUntitledSavesUnderTheChosenName()
+    {
+        auto window = makeWindow();
+        enterState(*window, false, true);
+        TDialogSeams::queueAnswer(QMessageBox::Yes);
+        TDialogSeams::queueFileName(FSaved);
+        TDialogSeams::queueFileName(QString()); // cancel the open dialog
+        trigger(*window, "actionOpen");
+        QCOMPARE(shownDialogs(),
+                 (QStringList {QStringLiteral("savePrompt"), QStringLiteral("sdNFOFile"),
+                               QStringLiteral("odNFOFile")}));
+        QCOMPARE(window->fileName(), FSaved);
+        QVERIFY(!window->isModified());
+        QCOMPARE(TScratch::readFile(FSaved), window->document()->text());
+
+        // Save now writes that file again and asks nothing.
+        QVERIFY(QFile::remove(FSaved));
+        trigger(*window, "actionSave");
+        QCOMPARE(shownDialogs(), QStringList());
+        QCOMPARE(TScratch::readFile(FSaved), window->document()->text());
     }
 
     void yesOnTitledSavesAndIsNotAskedAgain()
     {
         auto window = makeWindow();
         enterState(*window, true, true);
-        const TSeen prompt = TModalAnswer::messageBox(QMessageBox::Yes);
-        const TSeen openDialog = TModalAnswer::fileDialog(QString()); // cancel the Open
+        TDialogSeams::queueAnswer(QMessageBox::Yes);
+        TDialogSeams::queueFileName(QString()); // cancel the Open
         trigger(*window, "actionOpen");
-        QVERIFY(disarm(prompt));
-        QVERIFY(disarm(openDialog));
-        QCOMPARE(openDialog->title, QStringLiteral("open...nfo.file"));
-        QCOMPARE(openDialog->initialFile, QStringLiteral("a.nfo"));
-        QCOMPARE(TScratch::readFile(FDocA), window->textArea()->text());
+        const QList<TDialogSeams::TShown> shown = TDialogSeams::takeShown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(1).title, QStringLiteral("open...nfo.file"));
+        QCOMPARE(shown.at(1).initialName, FDocA);
+        QCOMPARE(TScratch::readFile(FDocA), window->document()->text());
         QVERIFY(!window->isModified());
 
-        const TSeen again = TModalAnswer::messageBox(QMessageBox::Cancel);
-        const TSeen newDialog = TModalAnswer::fileDialog(QString());
+        TDialogSeams::queueFileName(QString());
         trigger(*window, "actionOpen");
-        QVERIFY(!disarm(again));
-        disarm(newDialog);
+        QCOMPARE(shownDialogs(), QStringList {QStringLiteral("odNFOFile")});
+    }
+
+    // While a big file is still loading, the name and the text are those of the document
+    // before it; Save and Save As first finish the load, so they offer and write the new one.
+    void saveWhileABigFileLoads_data()
+    {
+        QTest::addColumn<bool>("titledBefore");
+        QTest::addColumn<bool>("saveAs");
+        QTest::newRow("save as, after a titled document") << true << true;
+        QTest::newRow("save as, after an untitled document") << false << true;
+        QTest::newRow("save, after a titled document") << true << false;
+        QTest::newRow("save, after an untitled document") << false << false;
+    }
+    void saveWhileABigFileLoads()
+    {
+        QFETCH(bool, titledBefore);
+        QFETCH(bool, saveAs);
+        QString bigFile;
+        auto window = windowLoadingBigFile(titledBefore, bigFile);
+        QVERIFY(window->document()->isLoading());
+
+        if (saveAs) {
+            TDialogSeams::queueFileName(FSaved);
+            trigger(*window, "actionSaveAs");
+            const QList<TDialogSeams::TShown> shown = TDialogSeams::takeShown();
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown.at(0).initialName, bigFile);
+        } else {
+            trigger(*window, "actionSave");
+            QCOMPARE(shownDialogs(), QStringList());
+        }
+        const QString written = saveAs ? FSaved : bigFile;
+        QCOMPARE(window->fileName(), written);
+        QVERIFY(!window->isModified());
+        QByteArray expected = bigText();
+        expected.replace("\n", "\r\n");
+        QCOMPARE(TScratch::readFile(written), expected);
+        QCOMPARE(TScratch::readFile(FDocA), QByteArray("first\r\ndocument"));
     }
 
     void saveWritesCrLfAndKeepsEveryOtherByte()
@@ -279,7 +452,7 @@ private slots:
         auto window = makeWindow();
         window->OpenDocument(path);
         window->textArea()->replaceSelection("\xDB");
-        trigger(*window, "mmiSave");
+        trigger(*window, "actionSave");
         QVERIFY(!window->isModified());
 
         QByteArray expected = original;
@@ -307,7 +480,7 @@ private slots:
         {
             TFileSizeLimit full(65536);
             QVERIFY(full.isActive());
-            trigger(*window, "mmiSave");
+            trigger(*window, "actionSave");
         }
 
         QVERIFY(disarm(error));
@@ -325,16 +498,17 @@ private slots:
         enterState(*window, true, true);
         window->textArea()->replaceSelection(QByteArray(200000, '\xB2'));
         const QString target = FDir + QStringLiteral("new.nfo");
-        const TSeen dialog = TModalAnswer::fileDialog(target);
-        const TSeen error = TModalAnswer::messageBox(QMessageBox::Ok);
+        TDialogSeams::queueFileName(target);
+        TDialogSeams::queueAnswer(QMessageBox::Ok); // the error box
         {
             TFileSizeLimit full(65536);
             QVERIFY(full.isActive());
-            trigger(*window, "mmiSaveAs");
+            trigger(*window, "actionSaveAs");
         }
-        QVERIFY(disarm(dialog));
-        QVERIFY(disarm(error));
-        QVERIFY2(error->text.contains(target), qPrintable(error->text));
+        const QList<TDialogSeams::TShown> shown = TDialogSeams::takeShown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(1).objectName, QStringLiteral("errorBox"));
+        QVERIFY2(shown.at(1).text.contains(target), qPrintable(shown.at(1).text));
         QVERIFY(!QFile::exists(target));
         QCOMPARE(window->fileName(), FDocA);
         QVERIFY(window->isModified());
@@ -344,24 +518,19 @@ private slots:
     {
         auto window = makeWindow();
         enterState(*window, true, true);
-        const QByteArray text = window->textArea()->text();
-        const QString missing = FDir + QStringLiteral("missing.nfo");
-        const TSeen prompt = TModalAnswer::messageBox(QMessageBox::No);
-        window->OpenDocument(FDocA); // reload: a real open
-        disarm(prompt);
+        TDialogSeams::queueAnswer(QMessageBox::No);
+        window->OpenDocument(FDocA); // a real load: the edit is gone again
+        QCOMPARE(window->document()->text(), TScratch::readFile(FDocA));
         window->textArea()->replaceSelection("z");
-        const QByteArray changed = window->textArea()->text();
+        const QByteArray changed = window->document()->text();
+        QVERIFY(changed != TScratch::readFile(FDocA));
 
-        try {
-            window->OpenDocument(missing);
-            QFAIL("loading a missing file should fail");
-        } catch (const TKelvaneError &error) {
-            QVERIFY(error.message().contains(missing));
-        }
-        QCOMPARE(window->textArea()->text(), changed);
+        const QString missing = FDir + QStringLiteral("missing.nfo");
+        KELVANE_VERIFY_THROWS_NAMING(window->OpenDocument(missing), missing);
+        QCOMPARE(window->document()->text(), changed);
         QCOMPARE(window->fileName(), FDocA);
         QVERIFY(window->isModified());
-        Q_UNUSED(text);
+        TDialogSeams::clear(); // the reload asked no prompt: the document was not modified
     }
 
     void dropOpensTheFirstLocalFile()
@@ -369,23 +538,46 @@ private slots:
         auto window = makeWindow();
         enterState(*window, false, false);
         QMimeData mime;
-        mime.setUrls({ QUrl::fromLocalFile(FDocB), QUrl::fromLocalFile(FDocA),
-                       QUrl(QStringLiteral("https://example.invalid/c.nfo")) });
+        mime.setUrls({QUrl::fromLocalFile(FDocB), QUrl::fromLocalFile(FDocA),
+                      QUrl(QStringLiteral("https://example.invalid/c.nfo"))});
         dropOn(*window, mime);
         QTRY_COMPARE(window->fileName(), FDocB);
-        QCOMPARE(window->textArea()->text(), QByteArray("second\r\ndocument\r\n"));
+        QCOMPARE(window->document()->text(), QByteArray("second\r\ndocument\r\n"));
         QVERIFY(!window->isModified());
+    }
+
+    // A folder cannot be loaded: the error names it and the document stays as it was.
+    void aDroppedFolderKeepsTheDocument()
+    {
+        auto window = makeWindow();
+        enterState(*window, true, true);
+        const QByteArray text = window->document()->text();
+        TDialogSeams::queueAnswer(QMessageBox::No); // the save prompt
+        TDialogSeams::queueAnswer(QMessageBox::Ok); // the error box
+        QMimeData mime;
+        const QString folder = FDir.chopped(1);
+        mime.setUrls({QUrl::fromLocalFile(folder)});
+        dropOn(*window, mime);
+        QTRY_COMPARE(TDialogSeams::pendingAnswers(), 0);
+        const QList<TDialogSeams::TShown> shown = TDialogSeams::takeShown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(1).objectName, QStringLiteral("errorBox"));
+        QVERIFY2(shown.at(1).text.contains(folder), qPrintable(shown.at(1).text));
+        QCOMPARE(window->document()->text(), text);
+        QCOMPARE(window->fileName(), FDocA);
+        QVERIFY(window->isModified());
     }
 
     void dropWithCancelOpensNothing()
     {
         auto window = makeWindow();
         enterState(*window, true, true);
-        const TSeen prompt = TModalAnswer::messageBox(QMessageBox::Cancel);
+        TDialogSeams::queueAnswer(QMessageBox::Cancel);
         QMimeData mime;
-        mime.setUrls({ QUrl::fromLocalFile(FDocB) });
+        mime.setUrls({QUrl::fromLocalFile(FDocB)});
         dropOn(*window, mime);
-        QTRY_VERIFY(prompt->answered);
+        QTRY_COMPARE(TDialogSeams::pendingAnswers(), 0);
+        QCOMPARE(shownDialogs(), QStringList {QStringLiteral("savePrompt")});
         QCOMPARE(window->fileName(), FDocA);
         QVERIFY(window->isModified());
     }
@@ -395,52 +587,82 @@ private slots:
         auto window = makeWindow();
         window->show();
         enterState(*window, true, true);
-        const TSeen cancel = TModalAnswer::messageBox(QMessageBox::Cancel);
+        TDialogSeams::queueAnswer(QMessageBox::Cancel);
         QVERIFY(!window->close());
-        QVERIFY(disarm(cancel));
+        QCOMPARE(shownDialogs(), QStringList {QStringLiteral("savePrompt")});
         QVERIFY(window->isVisible());
 
-        const TSeen no = TModalAnswer::messageBox(QMessageBox::No);
+        TDialogSeams::queueAnswer(QMessageBox::No);
         QVERIFY(window->close());
-        QVERIFY(disarm(no));
+        QCOMPARE(shownDialogs(), QStringList {QStringLiteral("savePrompt")});
         QVERIFY(!window->isVisible());
+    }
+
+    // Yes at closing, and the save fails: the window stays open and no closing step runs
+    // (the instance is still counted).
+    void aSaveThatFailsAtClosingKeepsTheWindowOpen()
+    {
+        auto window = makeWindow();
+        window->show();
+        enterState(*window, true, true);
+        window->textArea()->replaceSelection(QByteArray(200000, '\xB0'));
+        const QByteArray counter = TScratch::readFile(FTemp + QStringLiteral("nfoinst.tmp"));
+        QVERIFY(counter.contains("Instances=1"));
+        TDialogSeams::queueAnswer(QMessageBox::Yes);
+        TDialogSeams::queueAnswer(QMessageBox::Ok); // the error box
+        {
+            TFileSizeLimit full(65536);
+            QVERIFY(full.isActive());
+            QVERIFY(!window->close());
+        }
+        const QList<TDialogSeams::TShown> shown = TDialogSeams::takeShown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(1).objectName, QStringLiteral("errorBox"));
+        QVERIFY2(shown.at(1).text.contains(FDocA), qPrintable(shown.at(1).text));
+        QVERIFY(window->isVisible());
+        QVERIFY(window->isModified());
+        QCOMPARE(TScratch::readFile(FDocA), QByteArray("first\r\ndocument"));
+        QCOMPARE(TScratch::readFile(FTemp + QStringLiteral("nfoinst.tmp")), counter);
+
+        TDialogSeams::queueAnswer(QMessageBox::No);
+        QVERIFY(window->close());
+        TDialogSeams::takeShown();
     }
 
     void closingUnmodifiedAsksNothing()
     {
         auto window = makeWindow();
         window->show();
-        const TSeen guard = TModalAnswer::messageBox(QMessageBox::Cancel);
         QVERIFY(window->close());
-        QVERIFY(!disarm(guard));
+        QCOMPARE(shownDialogs(), QStringList());
     }
 
     void anUnreadableCommandLineFileKeepsTheStartUpText()
     {
         const QString missing = FDir + QStringLiteral("not-there.nfo");
-        const TSeen error = TModalAnswer::messageBox(QMessageBox::Ok);
-        TKelvaneWindows windows = startKelvane(
-                TKelvaneFolders { TScratch::folder(QStringLiteral("program")),
-                                  TScratch::folder(QStringLiteral("temp")) },
-                missing);
-        QVERIFY(disarm(error));
-        QVERIFY(error->text.contains(missing));
-        QVERIFY(windows.kelvane->fileName().isEmpty());
-        QVERIFY(!windows.kelvane->isModified());
-        QVERIFY(!windows.kelvane->textArea()->text().isEmpty());
+        TDialogSeams::queueAnswer(QMessageBox::Ok);
+        const std::unique_ptr<TKelvane> window
+            = startKelvane(TKelvaneFolders {TScratch::folder(QStringLiteral("program")),
+                                            TScratch::folder(QStringLiteral("temp"))},
+                           missing);
+        const QList<TDialogSeams::TShown> shown = TDialogSeams::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.at(0).text.contains(missing));
+        QVERIFY(window->fileName().isEmpty());
+        QVERIFY(!window->isModified());
+        QVERIFY(!window->document()->text().isEmpty());
     }
 
     void commandLineFileShowsWithoutPrompt()
     {
-        const TSeen guard = TModalAnswer::messageBox(QMessageBox::Cancel);
-        TKelvaneWindows windows = startKelvane(
-                TKelvaneFolders { TScratch::folder(QStringLiteral("program")),
-                                  TScratch::folder(QStringLiteral("temp")) },
-                FDocB);
-        QVERIFY(!disarm(guard));
-        QCOMPARE(windows.kelvane->fileName(), FDocB);
-        QVERIFY(!windows.kelvane->isModified());
-        QCOMPARE(windows.kelvane->textArea()->text(), QByteArray("second\r\ndocument\r\n"));
+        const std::unique_ptr<TKelvane> window
+            = startKelvane(TKelvaneFolders {TScratch::folder(QStringLiteral("program")),
+                                            TScratch::folder(QStringLiteral("temp"))},
+                           FDocB);
+        QCOMPARE(shownDialogs(), QStringList());
+        QCOMPARE(window->fileName(), FDocB);
+        QVERIFY(!window->isModified());
+        QCOMPARE(window->document()->text(), QByteArray("second\r\ndocument\r\n"));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "app/toolbarimages.h"
 #include "common/modalanswer.h"
 #include "common/scratch.h"
+#include "platform/dialogseams.h"
 #include "styles/mColorEditor.h"
 
 #include <QAction>
@@ -117,9 +118,10 @@ private slots:
 
     void cleanup()
     {
+        TDialogSeams::clear();
         QToolTip::hideText();
         if (FWindow) {
-            FWindow->textArea()->clear(); // nothing to save: closing asks no question
+            FWindow->document()->clear(); // nothing to save: closing asks no question
             FWindow.reset();
         }
     }
@@ -140,7 +142,7 @@ private slots:
         QVERIFY(!child<QAction>(QStringLiteral("tbtToggleReadOnly"))->isChecked());
         QVERIFY(!child<QAction>(QStringLiteral("tbtHyperLinks"))->isEnabled());
         QVERIFY(!FWindow->textArea()->isReadOnly());
-        QCOMPARE(FWindow->textArea()->text(), startupText());
+        QCOMPARE(FWindow->document()->text(), startupText());
         QVERIFY(FWindow->fileName().isEmpty());
         QVERIFY(!FWindow->isModified());
         QCOMPARE(child<QComboBox>(QStringLiteral("cbColorScheme"))->currentIndex(), -1);
@@ -244,21 +246,22 @@ private slots:
         QTest::addColumn<int>("image");
 
         const QKeySequence none;
-        QTest::newRow("tbtNew") << "tbtNew"
-                                << "&New"
-                                << "New (Ctrl+N)"
-                                << "Create a new (blank) document." << none << 9;
+        QTest::newRow("actionNew") << "actionNew"
+                                   << "&New"
+                                   << "New (Ctrl+N)"
+                                   << "Create a new (blank) document." << QKeySequence("Ctrl+N")
+                                   << 9;
         QTest::newRow("actionOpen")
             << "actionOpen"
             << "&Open"
             << "Open (Ctrl+O)"
             << "Open an .nfo/.diz/.txt file." << QKeySequence("Ctrl+O") << 0;
-        QTest::newRow("tbtSave") << "tbtSave"
-                                 << "&Save"
-                                 << "Save (Ctrl+S)"
-                                 << "Save the current document." << none << 1;
-        QTest::newRow("tbtSaveAs")
-            << "tbtSaveAs"
+        QTest::newRow("actionSave") << "actionSave"
+                                    << "&Save"
+                                    << "Save (Ctrl+S)"
+                                    << "Save the current document." << QKeySequence("Ctrl+S") << 1;
+        QTest::newRow("actionSaveAs")
+            << "actionSaveAs"
             << "Save &As ..."
             << "Save As..."
             << "Choose a new filename for this document and save it." << none << 2;
@@ -279,19 +282,6 @@ private slots:
             << "Visit hyperlink"
             << "Visit hyperlink"
             << "Visit a hyperlink, which occurs in the opened textfile." << none << 6;
-        QTest::newRow("mmiNew") << "mmiNew"
-                                << "&New"
-                                << ""
-                                << "Create a new (blank) document." << QKeySequence("Ctrl+N") << 9;
-        QTest::newRow("mmiSave") << "mmiSave"
-                                 << "&Save"
-                                 << ""
-                                 << "Save the current document." << QKeySequence("Ctrl+S") << 1;
-        QTest::newRow("mmiSaveAs")
-            << "mmiSaveAs"
-            << "Save &As ..."
-            << ""
-            << "Choose a new filename for this document and save it." << none << 2;
         QTest::newRow("mmiClose") << "mmiClose"
                                   << "&Exit"
                                   << ""
@@ -378,6 +368,19 @@ private slots:
             }
         }
         QCOMPARE(seen, entries);
+    }
+
+    // New, Open, Save and Save As are one action each, on the tool bar and in the menu alike.
+    void oneActionPerCommand()
+    {
+        const QList<QAction *> menu = child<QMenu>(QStringLiteral("mmiFile"))->actions();
+        auto *bar = child<QToolBar>(QStringLiteral("tbarMain"));
+        for (const char *name : {"tbtNew", "tbtOpen", "tbtSave", "tbtSaveAs"}) {
+            auto *button = child<QToolButton>(QLatin1String(name));
+            QVERIFY2(button, name);
+            QVERIFY2(menu.contains(button->defaultAction()), name);
+            QCOMPARE(bar->widgetForAction(button->defaultAction()), button);
+        }
     }
 
     void menuBarOrderAndRecentFiles()
@@ -504,7 +507,7 @@ private slots:
         QTest::addColumn<QString>("longHint");
 
         QTest::newRow("Save") << "mmiFile"
-                              << "mmiSave"
+                              << "actionSave"
                               << "Save the current document.";
         QTest::newRow("Recent Files submenu") << "mmiFile"
                                               << "mmiRecentFiles"
@@ -572,13 +575,12 @@ private slots:
         area->setFocus();
         QTRY_VERIFY(area->hasFocus());
 
-        std::shared_ptr<TModalAnswer::TSeen> seen;
         if (!path.isEmpty())
-            seen = TModalAnswer::fileDialog(path);
+            TDialogSeams::queueFileName(path);
         QTest::keyClick(area, Qt::Key(key), Qt::ControlModifier);
-        if (seen)
-            QVERIFY(seen->answered);
-        QCOMPARE(area->text(), text);
+        QCOMPARE(TDialogSeams::pendingAnswers(), 0);
+        QCOMPARE(TDialogSeams::takeShown().size(), path.isEmpty() ? 0 : 1);
+        QCOMPARE(area->document()->text(), text);
         QCOMPARE(FWindow->fileName(), path);
         QVERIFY(!FWindow->isModified());
         if (key == Qt::Key_S)
@@ -597,11 +599,11 @@ private slots:
         QVERIFY(area->isReadOnly());
         area->setFocus();
         QTRY_VERIFY(area->hasFocus());
-        const QByteArray before = area->text();
+        const QByteArray before = area->document()->text();
         QTest::keyClicks(area, QStringLiteral("abc"));
         QTest::keyClick(area, Qt::Key_Delete);
         QTest::keyClick(area, Qt::Key_Return);
-        QCOMPARE(area->text(), before);
+        QCOMPARE(area->document()->text(), before);
         QVERIFY(!FWindow->isModified());
 
         // Released again, the same typing edits the text and marks the document modified.
@@ -611,8 +613,8 @@ private slots:
         area->setFocus();
         QTRY_VERIFY(area->hasFocus());
         QTest::keyClicks(area, QStringLiteral("abc"));
-        QVERIFY(area->text() != before);
-        QVERIFY(area->text().contains("abc"));
+        QVERIFY(area->document()->text() != before);
+        QVERIFY(area->document()->text().contains("abc"));
         QVERIFY(FWindow->isModified());
     }
 
@@ -673,9 +675,8 @@ private slots:
         QFETCH(QString, control);
         QFETCH(QString, dialogClass);
 
-        TNFOAbout about(FWindow.get());
-        TColorEditor editor(FWindow.get());
-        FWindow->setDialogs(&about, &editor);
+        auto &about = *child<TNFOAbout>(QStringLiteral("NFOAbout"));
+        auto &editor = *child<TColorEditor>(QStringLiteral("ColorEditor"));
         QVERIFY(showActive());
 
         QString shownClass;
@@ -692,7 +693,6 @@ private slots:
         QCOMPARE(shownClass, dialogClass);
         QVERIFY(!about.isVisible());
         QVERIFY(!editor.isVisible());
-        FWindow->setDialogs(nullptr, nullptr);
     }
 
     void exitClosesTheWindow()

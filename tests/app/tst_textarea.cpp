@@ -131,7 +131,7 @@ private:
     {
         auto area = std::make_unique<TTextArea>();
         area->resize(400, 200);
-        area->setText(text);
+        area->document()->setText(text);
         area->show();
         area->activateWindow();
         area->setFocus();
@@ -176,11 +176,11 @@ private slots:
         const QString saved = FFolder + QStringLiteral("saved.nfo");
         TScratch::writeFile(path, file);
         TTextArea area;
-        area.setText("start");
-        area.loadFromFile(path);
-        QVERIFY(!area.isLoading());
-        QCOMPARE(area.text(), held);
-        area.saveToFile(saved);
+        area.document()->setText("start");
+        area.document()->loadFromFile(path);
+        QVERIFY(!area.document()->isLoading());
+        QCOMPARE(area.document()->text(), held);
+        area.document()->saveToFile(saved);
         QCOMPARE(TScratch::readFile(saved), held);
     }
 
@@ -210,24 +210,24 @@ private slots:
         TScratch::writeFile(same, "same\ntext");
         TScratch::writeFile(other, "other\rtext");
         TTextArea area;
-        area.loadFromFile(same);
+        area.document()->loadFromFile(same);
         area.setSelection(2, 3);
-        QSignalSpy changed(&area, &TTextArea::textChanged);
+        QSignalSpy changed(area.document(), &TDocument::changed);
         if (operation == QLatin1String("load other"))
-            area.loadFromFile(other);
+            area.document()->loadFromFile(other);
         else if (operation == QLatin1String("load same"))
-            area.loadFromFile(same);
+            area.document()->loadFromFile(same);
         else if (operation == QLatin1String("clear"))
-            area.clear();
+            area.document()->clear();
         else if (operation == QLatin1String("set text"))
-            area.setText("new");
+            area.document()->setText("new");
         else if (operation.startsWith(QLatin1String("replace"))) {
             area.setReadOnly(operation.endsWith(QLatin1String("read-only")));
             area.replaceSelection("X");
             QCOMPARE(area.cursorPosition(), 3);
         }
         QCOMPARE(changed.count(), changes);
-        QCOMPARE(area.text(), result);
+        QCOMPARE(area.document()->text(), result);
     }
 
     void replaceSelection_data()
@@ -265,10 +265,10 @@ private slots:
         press(area.get(), typed(QStringLiteral("y"))); // an undoable step
         QVERIFY(area->isUndoAvailable());
         area->setSelection(anchor, caret);
-        QSignalSpy changed(area.get(), &TTextArea::textChanged);
+        QSignalSpy changed(area->document(), &TDocument::changed);
         area->replaceSelection(bytes);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(area->text(), expected + "y");
+        QCOMPARE(area->document()->text(), expected + "y");
         QCOMPARE(area->cursorPosition(), caretAfter);
         QVERIFY(!area->hasSelection());
         // Not undoable, and no older step is left to take back.
@@ -373,10 +373,10 @@ private slots:
         QFETCH(QByteArray, expected);
         QFETCH(qsizetype, caretAfter);
         auto area = focusedArea(text, caret, caret);
-        QSignalSpy changed(area.get(), &TTextArea::textChanged);
+        QSignalSpy changed(area->document(), &TDocument::changed);
         for (const TKey &k : keys)
             press(area.get(), k);
-        QCOMPARE(area->text(), expected);
+        QCOMPARE(area->document()->text(), expected);
         QCOMPARE(area->cursorPosition(), caretAfter);
         QVERIFY(expected == text || !changed.isEmpty());
     }
@@ -384,11 +384,11 @@ private slots:
     void inputMethodCommitIsTyped()
     {
         auto area = focusedArea("ab", 1, 1);
-        QSignalSpy changed(area.get(), &TTextArea::textChanged);
+        QSignalSpy changed(area->document(), &TDocument::changed);
         QInputMethodEvent event;
         event.setCommitString(QStringLiteral("\u00E9\u20AC\u2591"));
         QApplication::sendEvent(area.get(), &event);
-        QCOMPARE(area->text(),
+        QCOMPARE(area->document()->text(),
                  QByteArray("a\x82\xB0"
                             "b"));
         QCOMPARE(changed.count(), 1);
@@ -421,7 +421,7 @@ private slots:
         QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
         area->setSelection(1, 3);
         area->setReadOnly(true);
-        QSignalSpy changed(area.get(), &TTextArea::textChanged);
+        QSignalSpy changed(area->document(), &TDocument::changed);
         for (const TKey &k : keys)
             press(area.get(), k);
         if (!menuEntry.isEmpty()) {
@@ -431,13 +431,13 @@ private slots:
             QVERIFY(!action->isEnabled());
             action->trigger();
         }
-        QCOMPARE(area->text(), QByteArray("abcd"));
+        QCOMPARE(area->document()->text(), QByteArray("abcd"));
         QVERIFY(changed.isEmpty());
         // Selecting and copying still work, and so does the program's own replacement.
         press(area.get(), key(Qt::Key_C, Qt::ControlModifier));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("bc"));
         area->replaceSelection("\xDB");
-        QCOMPARE(area->text(),
+        QCOMPARE(area->document()->text(),
                  QByteArray("a\xDB"
                             "d"));
         QCOMPARE(changed.count(), 1);
@@ -468,15 +468,15 @@ private slots:
         if (copied)
             QCOMPARE(QGuiApplication::clipboard()->text(), unicode);
         QGuiApplication::clipboard()->setText(unicode);
-        area->setText("<>");
+        area->document()->setText("<>");
         area->setCursorPosition(1);
         press(area.get(), key(Qt::Key_V, Qt::ControlModifier));
-        QCOMPARE(area->text(), "<" + bytes + ">");
+        QCOMPARE(area->document()->text(), "<" + bytes + ">");
         // Cut puts the selection there and takes it out.
         area->setSelection(0, 1);
         press(area.get(), key(Qt::Key_X, Qt::ControlModifier));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<"));
-        QCOMPARE(area->text(), bytes + ">");
+        QCOMPARE(area->document()->text(), bytes + ">");
     }
 
     void contextMenu()
@@ -491,11 +491,11 @@ private slots:
         QCOMPARE(entries,
                  QStringList({"undo-", "cut+", "copy+", "paste+", "delete+", "selectAll+"}));
         menu->findChild<QAction *>(QStringLiteral("delete"))->trigger();
-        QCOMPARE(area->text(), QByteArray("c"));
+        QCOMPARE(area->document()->text(), QByteArray("c"));
         menu.reset(area->createStandardContextMenu());
         QVERIFY(menu->findChild<QAction *>(QStringLiteral("undo"))->isEnabled());
         menu->findChild<QAction *>(QStringLiteral("undo"))->trigger();
-        QCOMPARE(area->text(), QByteArray("abc"));
+        QCOMPARE(area->document()->text(), QByteArray("abc"));
     }
 
     // The window's own shortcuts work while the text area has the focus; the editing keys
@@ -596,19 +596,19 @@ private slots:
         QFETCH(QString, reason);
         QDir(FFolder).mkdir(QStringLiteral("folder"));
         TTextArea area;
-        area.setFileSizeLimit(1 << 20);
-        area.setText("kept");
-        QSignalSpy changed(&area, &TTextArea::textChanged);
+        area.document()->setFileSizeLimit(1 << 20);
+        area.document()->setText("kept");
+        QSignalSpy changed(area.document(), &TDocument::changed);
         const QString path = FFolder + name;
         try {
-            area.loadFromFile(path);
+            area.document()->loadFromFile(path);
             QFAIL("no error");
         } catch (const TFileError &error) {
             QVERIFY2(error.message().contains(path), qPrintable(error.message()));
             QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
         }
-        QVERIFY(!area.isLoading());
-        QCOMPARE(area.text(), QByteArray("kept"));
+        QVERIFY(!area.document()->isLoading());
+        QCOMPARE(area.document()->text(), QByteArray("kept"));
         QVERIFY(changed.isEmpty());
     }
 
@@ -616,28 +616,28 @@ private slots:
     {
         TTextArea area;
         area.resize(400, 300);
-        area.setText("old");
+        area.document()->setText("old");
         QStringList events;
-        connect(&area, &TTextArea::textChanged, this, [&] { events << "changed"; });
-        connect(&area, &TTextArea::loadFinished, this, [&] { events << "finished"; });
-        area.loadFromFile(FBigFile);
-        QVERIFY(area.isLoading());
+        connect(area.document(), &TDocument::changed, this, [&] { events << "changed"; });
+        connect(area.document(), &TDocument::loadFinished, this, [&] { events << "finished"; });
+        area.document()->loadFromFile(FBigFile);
+        QVERIFY(area.document()->isLoading());
         QVERIFY(events.isEmpty());
         // The first screenful is there and can be scrolled; the rest arrives from the event loop.
         const int firstRange = area.verticalScrollBar()->maximum();
         QVERIFY(firstRange > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!area.isLoading(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!area.document()->isLoading(), 60000);
         QCOMPARE(events, QStringList({"changed", "finished"}));
         QVERIFY(area.verticalScrollBar()->maximum() > firstRange);
-        QCOMPARE(area.text(), FBigText);
+        QCOMPARE(area.document()->text(), FBigText);
 
         // The same file again: the load finishes without a change.
         events.clear();
-        area.loadFromFile(FBigFile);
-        QVERIFY(area.isLoading());
-        QTRY_VERIFY_WITH_TIMEOUT(!area.isLoading(), 60000);
+        area.document()->loadFromFile(FBigFile);
+        QVERIFY(area.document()->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!area.document()->isLoading(), 60000);
         QCOMPARE(events, QStringList({"finished"}));
-        QCOMPARE(area.text(), FBigText);
+        QCOMPARE(area.document()->text(), FBigText);
     }
 
     // While the file is still loading, whatever needs the whole document gets all of it.
@@ -655,16 +655,16 @@ private slots:
         QFETCH(QString, operation);
         auto area = focusedArea("old");
         QStringList events;
-        connect(area.get(), &TTextArea::textChanged, this, [&] { events << "changed"; });
-        connect(area.get(), &TTextArea::loadFinished, this, [&] { events << "finished"; });
-        area->loadFromFile(FBigFile);
-        QVERIFY(area->isLoading());
+        connect(area->document(), &TDocument::changed, this, [&] { events << "changed"; });
+        connect(area->document(), &TDocument::loadFinished, this, [&] { events << "finished"; });
+        area->document()->loadFromFile(FBigFile);
+        QVERIFY(area->document()->isLoading());
         QByteArray expected = FBigText;
         if (operation == QLatin1String("text")) {
-            QCOMPARE(area->text(), FBigText);
+            QCOMPARE(area->document()->text(), FBigText);
         } else if (operation == QLatin1String("save")) {
             const QString saved = FFolder + QStringLiteral("saved-while-loading.nfo");
-            area->saveToFile(saved);
+            area->document()->saveToFile(saved);
             QVERIFY(TScratch::readFile(saved) == FBigText);
         } else if (operation == QLatin1String("type at end")) {
             press(area.get(), key(Qt::Key_End, Qt::ControlModifier));
@@ -679,9 +679,9 @@ private slots:
             QCOMPARE(QGuiApplication::clipboard()->text().size(),
                      FBigText.size() - FBigText.count('\n'));
         }
-        QVERIFY(!area->isLoading());
+        QVERIFY(!area->document()->isLoading());
         QCOMPARE(events.mid(0, 2), QStringList({"changed", "finished"}));
-        QVERIFY(area->text() == expected);
+        QVERIFY(area->document()->text() == expected);
     }
 
     // A file that grows beyond the limit while it loads: the old text comes back.
@@ -690,23 +690,23 @@ private slots:
         const QString path = FFolder + QStringLiteral("growing.nfo");
         TScratch::writeFile(path, QByteArray(5 << 20, 'x'));
         TTextArea area;
-        area.setFileSizeLimit(6 << 20);
-        area.setText("old\r\ntext");
-        QSignalSpy changed(&area, &TTextArea::textChanged);
-        QSignalSpy failed(&area, &TTextArea::loadFailed);
-        QSignalSpy finished(&area, &TTextArea::loadFinished);
-        area.loadFromFile(path);
-        QVERIFY(area.isLoading());
+        area.document()->setFileSizeLimit(6 << 20);
+        area.document()->setText("old\r\ntext");
+        QSignalSpy changed(area.document(), &TDocument::changed);
+        QSignalSpy failed(area.document(), &TDocument::loadFailed);
+        QSignalSpy finished(area.document(), &TDocument::loadFinished);
+        area.document()->loadFromFile(path);
+        QVERIFY(area.document()->isLoading());
         QFile file(path);
         QVERIFY(file.open(QIODevice::Append));
         QVERIFY(file.write(QByteArray(2 << 20, 'y')) == 2 << 20);
         file.close();
-        QTRY_VERIFY_WITH_TIMEOUT(!area.isLoading(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!area.document()->isLoading(), 60000);
         QCOMPARE(failed.count(), 1);
         QVERIFY(failed.at(0).at(0).toString().contains(path));
         QVERIFY(finished.isEmpty());
         QVERIFY(changed.isEmpty());
-        QCOMPARE(area.text(), QByteArray("old\r\ntext"));
+        QCOMPARE(area.document()->text(), QByteArray("old\r\ntext"));
     }
 
     void painting_data()
@@ -744,7 +744,7 @@ private slots:
         area.setTextColor(QColor(200, 10, 20));
         area.setBackgroundColor(QColor(5, 0, 90));
         area.resize(300, 200);
-        area.setText(text);
+        area.document()->setText(text);
         area.setSelection(selectionStart, selectionEnd);
         const QImage image = area.viewport()->grab().toImage();
         for (int row = 0; row < rows.size(); ++row) {
@@ -777,7 +777,7 @@ private slots:
         font.setPixelSize(12);
         area.setFont(font);
         area.resize(400, 100);
-        area.setText("\xDB\t\xDB");
+        area.document()->setText("\xDB\t\xDB");
         const int cell = QFontMetrics(font).horizontalAdvance(QLatin1Char('M'));
         const QImage image = area.viewport()->grab().toImage();
         const int y = QFontMetrics(font).ascent() - 2;

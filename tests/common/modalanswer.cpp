@@ -2,12 +2,8 @@
 #include "modalanswer.h"
 
 #include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -76,47 +72,6 @@ std::shared_ptr<TSeen> messageBoxEscape()
     whenModal<QMessageBox>(seen, [seen](QMessageBox *box) {
         record(*seen, box);
         QTest::keyClick(box, Qt::Key_Escape);
-    });
-    return seen;
-}
-
-// Types the name until the dialog takes it: its file list loads in the background and may
-// select the initial file after the name was typed, and a selection wins over the name field.
-static void typeUntilTaken(QFileDialog *dialog, const QString &path, int attemptsLeft)
-{
-    const QFileInfo info(path);
-    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    if (auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView")))
-        list->clearSelection();
-    if (auto *tree = dialog->findChild<QAbstractItemView *>(QStringLiteral("treeView")))
-        tree->clearSelection();
-    if (name)
-        name->setText(info.fileName());
-    const QStringList selected = dialog->selectedFiles();
-    if ((selected.size() == 1 && QFileInfo(selected.first()) == info) || attemptsLeft <= 0) {
-        QMetaObject::invokeMethod(dialog, "accept");
-        return;
-    }
-    QTimer::singleShot(20, dialog,
-                       [dialog, path, attemptsLeft] { typeUntilTaken(dialog, path, attemptsLeft - 1); });
-}
-
-std::shared_ptr<TSeen> fileDialog(const QString &path)
-{
-    auto seen = std::make_shared<TSeen>();
-    whenModal<QFileDialog>(seen, [seen, path](QFileDialog *dialog) {
-        seen->armed = false;
-        seen->answered = true;
-        seen->title = dialog->windowTitle();
-        seen->objectName = dialog->objectName();
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        seen->initialFile = name ? name->text() : QString();
-        if (path.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->setDirectory(QFileInfo(path).absolutePath());
-        typeUntilTaken(dialog, path, 100);
     });
     return seen;
 }

@@ -169,7 +169,9 @@ private slots:
         if (deleteCounterWhileRunning)
             QVERIFY(QFile::remove(counterFile));
 
-        QCOMPARE(releaseNfoFont(fontFile, counterFile), lastAtClose);
+        QString failure;
+        QCOMPARE(releaseNfoFont(fontFile, counterFile, failure), lastAtClose);
+        QCOMPARE(failure, QString());
         QCOMPARE(storedCount(counterFile), countAfterClose);
         if (lastAtClose) {
             QCOMPARE(entries(temp), QStringList());
@@ -260,9 +262,11 @@ private slots:
         QVERIFY(first && second);
         QCOMPARE(storedCount(counterFile), QByteArray("2"));
         QCOMPARE(TScratch::readFile(fontFile), nfoFontResource(kResource));
-        QVERIFY(!releaseNfoFont(fontFile, counterFile));
+        QString failure;
+        QVERIFY(!releaseNfoFont(fontFile, counterFile, failure));
         QCOMPARE(storedCount(counterFile), QByteArray("1"));
-        QVERIFY(releaseNfoFont(fontFile, counterFile));
+        QVERIFY(releaseNfoFont(fontFile, counterFile, failure));
+        QCOMPARE(failure, QString());
         QCOMPARE(entries(temp), QStringList());
     }
 

@@ -99,7 +99,7 @@ private slots:
         QFont font(nfoFontFaceName());
         font.setPixelSize(12);
         area.setFont(font);
-        area.setText(document);
+        area.document()->setText(document);
         // Room around the text, so that anything drawn beside or below it shows too.
         area.resize(reference.size() + QSize(120, 120));
         area.show();

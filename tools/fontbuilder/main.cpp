@@ -43,8 +43,7 @@ int main(int argc, char *argv[])
         const QByteArray font = buildFonFile(parseGlyphSourceFiles(sources));
         QSaveFile file(output);
         if (!file.open(QIODevice::WriteOnly) || file.write(font) != font.size() || !file.commit())
-            throw TFileError(
-                QStringLiteral("Cannot write \"%1\": %2.").arg(output, file.errorString()));
+            throw TFileError(fileErrorMessage(QStringLiteral("write"), output, file.errorString()));
     } catch (const TKelvaneError &error) {
         std::fprintf(stderr, "kelvane-fontbuilder: %s\n", error.what());
         return 1;

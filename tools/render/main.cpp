@@ -198,14 +198,14 @@ int main(int argc, char *argv[])
 
         QFile document(positional.at(0));
         if (!document.open(QIODevice::ReadOnly))
-            throw TFileError(QStringLiteral("Cannot read \"%1\": %2.")
-                                 .arg(document.fileName(), document.errorString()));
+            throw TFileError(fileErrorMessage(QStringLiteral("read"), document.fileName(),
+                                              document.errorString()));
         const QByteArray bytes = document.readAll();
         const QImage image = render(bytes, glyphs, fg, bg, size);
         QImageWriter writer(positional.at(1), "png");
         if (!writer.write(image))
-            throw TFileError(QStringLiteral("Cannot write \"%1\": %2.")
-                                 .arg(positional.at(1), writer.errorString()));
+            throw TFileError(fileErrorMessage(QStringLiteral("write"), positional.at(1),
+                                              writer.errorString()));
     } catch (const TKelvaneError &error) {
         std::fprintf(stderr, "kelvane-render: %s\n", error.what());
         return 1;

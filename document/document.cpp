@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "document.h"
+
+#include "textloader.h"
+
+#include "platform/atomicwrite.h"
+#include "platform/errors.h"
+
+#include <QElapsedTimer>
+
+#include <cstring>
+
+namespace {
+
+// Files up to this size are read at once; bigger ones in pieces from the event loop, the
+// first piece at once so the first screen shows without waiting.
+constexpr qsizetype kWholeLoadSize = qsizetype(4) << 20;
+constexpr qsizetype kFirstPieceSize = qsizetype(256) << 10;
+constexpr qsizetype kPieceSize = qsizetype(128) << 10;
+// Time spent reading per turn of the event loop, so scrolling and painting stay smooth: at
+// 1 ms the longest wait while a big file loads is about the first paint of the window.
+constexpr qint64 kPieceTimeMs = 1;
+
+} // namespace
+
+// A load going on in pieces: the file, and the old text that comes back when the load fails
+// or brings the same bytes.
+struct TDocument::TPendingLoad
+{
+    std::unique_ptr<TTextLoader> loader;
+    TTextBuffer oldBuffer;
+    bool same = true; // the bytes loaded so far equal the old text's first bytes
+    qsizetype compared = 0;
+
+    void compare(const TTextBuffer &loaded)
+    {
+        const qsizetype size = loaded.size();
+        if (same) {
+            same = size <= oldBuffer.size()
+                && std::memcmp(loaded.data() + compared, oldBuffer.data() + compared,
+                               std::size_t(size - compared))
+                    == 0;
+        }
+        compared = size;
+    }
+};
+
+TDocument::TDocument(QObject *parent)
+    : QObject(parent), FFileSizeLimit(TTextLoader::kMaxFileSize)
+{
+    FLoadTimer.setInterval(0);
+    connect(&FLoadTimer, &QTimer::timeout, this, &TDocument::loadNextPieces);
+}
+
+TDocument::~TDocument() = default;
+
+QByteArray TDocument::text()
+{
+    finishLoading();
+    return FBuffer.bytes();
+}
+
+void TDocument::loadFromFile(const QString &path)
+{
+    finishLoading();
+    auto loader = std::make_unique<TTextLoader>(path, FFileSizeLimit);
+    TTextBuffer loaded;
+    const bool small = loader->fileSize() > 0 && loader->fileSize() <= kWholeLoadSize;
+    // One byte more than the file has, so its end is seen in the same call.
+    loader->readPiece(loaded, small ? kWholeLoadSize + 1 : kFirstPieceSize);
+    if (loader->atEnd()) {
+        if (loaded.bytes() == FBuffer.bytes())
+            return;
+        replaceAll(std::move(loaded));
+        emit changed();
+        return;
+    }
+    FLoad = std::make_unique<TPendingLoad>();
+    FLoad->loader = std::move(loader);
+    FLoad->oldBuffer = std::move(FBuffer);
+    FLoad->compare(loaded);
+    emit loadStarted();
+    FBuffer = std::move(loaded);
+    emit reset();
+    FLoadTimer.start();
+}
+
+void TDocument::finishLoading()
+{
+    if (FLoad)
+        readMore(-1);
+}
+
+void TDocument::loadNextPieces()
+{
+    if (!FLoad) {
+        FLoadTimer.stop();
+        return;
+    }
+    readMore(kPieceTimeMs);
+    if (FLoad)
+        emit appended();
+}
+
+// Reads pieces for up to budgetMs (all of the file for a negative budget); completes or
+// fails the load at its end.
+void TDocument::readMore(qint64 budgetMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        do {
+            FLoad->loader->readPiece(FBuffer, budgetMs < 0 ? kPieceSize * 16 : kPieceSize);
+            FLoad->compare(FBuffer);
+        } while (!FLoad->loader->atEnd() && (budgetMs < 0 || clock.elapsed() < budgetMs));
+    } catch (...) {
+        failLoad(currentExceptionMessage());
+        return;
+    }
+    if (FLoad->loader->atEnd())
+        completeLoad();
+}
+
+void TDocument::completeLoad()
+{
+    FLoadTimer.stop();
+    const std::unique_ptr<TPendingLoad> load = std::move(FLoad);
+    const QString path = load->loader->path();
+    const bool same = load->same && FBuffer.size() == load->oldBuffer.size();
+    if (same) {
+        FBuffer = std::move(load->oldBuffer);
+        emit restored();
+    } else {
+        FUndo.clear();
+        emit appended();
+        emit changed();
+    }
+    emit loadFinished(path);
+}
+
+void TDocument::failLoad(const QString &message)
+{
+    FLoadTimer.stop();
+    const std::unique_ptr<TPendingLoad> load = std::move(FLoad);
+    const QString path = load->loader->path();
+    FBuffer = std::move(load->oldBuffer);
+    emit restored();
+    emit loadFailed(path, message);
+}
+
+void TDocument::replaceAll(TTextBuffer &&buffer)
+{
+    FBuffer = std::move(buffer);
+    FUndo.clear();
+    emit reset();
+}
+
+void TDocument::saveToFile(const QString &path)
+{
+    finishLoading();
+    writeFileAtomically(path, FBuffer.bytes());
+}
+
+void TDocument::setText(const QByteArray &bytes)
+{
+    finishLoading();
+    replaceAll(TTextBuffer(bytes));
+}
+
+TTextBuffer::TReplaced TDocument::replace(qsizetype start, qsizetype length,
+                                          const QByteArray &bytes, TUndoHistory::TKind kind)
+{
+    finishLoading();
+    TTextBuffer::TReplaced done = FBuffer.replace(start, length, bytes);
+    if (done.removed.isEmpty() && done.inserted.isEmpty())
+        return done;
+    FUndo.record(done.start, done.removed, done.inserted, kind);
+    emit changed();
+    return done;
+}
+
+TTextBuffer::TReplaced TDocument::replaceUnrecorded(qsizetype start, qsizetype length,
+                                                    const QByteArray &bytes)
+{
+    finishLoading();
+    TTextBuffer::TReplaced done = FBuffer.replace(start, length, bytes);
+    FUndo.clear();
+    emit changed();
+    return done;
+}
+
+qsizetype TDocument::undo()
+{
+    finishLoading();
+    if (!FUndo.canUndo())
+        return -1;
+    const TUndoHistory::TStep step = FUndo.undo();
+    const TTextBuffer::TReplaced done
+        = FBuffer.replace(step.position, step.inserted.size(), step.removed);
+    emit changed();
+    return done.start + done.inserted.size();
+}
+
+qsizetype TDocument::redo()
+{
+    finishLoading();
+    if (!FUndo.canRedo())
+        return -1;
+    const TUndoHistory::TStep step = FUndo.redo();
+    const TTextBuffer::TReplaced done
+        = FBuffer.replace(step.position, step.removed.size(), step.inserted);
+    emit changed();
+    return done.start + done.inserted.size();
+}

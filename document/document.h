@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "textbuffer.h"
+#include "undohistory.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class TTextLoader;
+
+// The document: its bytes (code page 437, lines separated by CR LF, never a lone CR or LF),
+// the loading of a file into them, the edits with their undo history, and saving. The text
+// widget shows it and edits it; the main window opens and saves it.
+//
+// Big files load in pieces: loadFromFile() takes in the first piece at once and the rest from
+// the event loop, so the first screen shows at once and the window never waits long. While a
+// file loads, everything that needs the whole text (an edit, text(), saving) first finishes
+// the load. The old text waits meanwhile: a load that fails, or brings the same bytes, puts
+// it back.
+class TDocument : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TDocument(QObject *parent = nullptr);
+    ~TDocument() override;
+
+    // The text as it stands; while a file loads in pieces, the part read so far.
+    const TTextBuffer &buffer() const { return FBuffer; }
+    // The whole text (a load in progress is finished first).
+    QByteArray text();
+
+    // Reads the file, turning every lone CR and lone LF into CR LF. Throws TFileError (file and
+    // reason) when it cannot be opened or read, is a folder or is larger than the size limit;
+    // the text stays as it was then. When the new text equals the current one nothing
+    // happens. Files of a few MiB are read at once; for bigger ones isLoading() is true
+    // until loadFinished() or loadFailed().
+    void loadFromFile(const QString &path);
+    bool isLoading() const { return FLoad != nullptr; }
+    // Completes a load in progress at once (its signals are emitted before this returns).
+    void finishLoading();
+    // The largest file loadFromFile() takes: 512 MiB. Tests lower it to see a file refused or
+    // growing beyond it while it loads.
+    void setFileSizeLimit(qsizetype bytes) { FFileSizeLimit = bytes; }
+
+    // Writes the text exactly as held to the file, through a temporary file and a rename (a
+    // load in progress is finished first). Throws TFileError naming the file and the reason.
+    void saveToFile(const QString &path);
+
+    // Replaces the text (normalizing line breaks) without changed(); for the start-up text.
+    void setText(const QByteArray &bytes);
+    // The text becomes empty; changed() is not emitted.
+    void clear() { setText(QByteArray()); }
+
+    // Puts the bytes (line breaks normalized) in place of [start, start + length) and emits
+    // changed(). A bound between CR and LF moves outward. The edit is recorded for undo, joined
+    // to the step before it as its kind allows.
+    TTextBuffer::TReplaced replace(qsizetype start, qsizetype length, const QByteArray &bytes,
+                                   TUndoHistory::TKind kind);
+    // The same, not undoable: the history is cleared, as its steps would no longer fit.
+    TTextBuffer::TReplaced replaceUnrecorded(qsizetype start, qsizetype length,
+                                             const QByteArray &bytes);
+
+    bool canUndo() const { return FUndo.canUndo(); }
+    bool canRedo() const { return FUndo.canRedo(); }
+    // Takes back, or does again, one step and emits changed(). Returns the position behind
+    // the bytes it put in, for the caret; -1 when there was nothing to do.
+    qsizetype undo();
+    qsizetype redo();
+    // The next edit starts a step of its own (the caret moved elsewhere).
+    void breakUndoJoining() { FUndo.breakJoining(); }
+
+signals:
+    // The text was changed by an edit, or by a load that brought other bytes.
+    void changed();
+    // The whole text was replaced (a load, setText(), clear()): views start at the top.
+    void reset();
+    // A big file starts loading in pieces; reset() follows. Views remember where they were.
+    void loadStarted();
+    // More of a file loading in pieces has arrived.
+    void appended();
+    // A load in pieces ended with the old text back (the same bytes, or it failed): views
+    // return to where they were.
+    void restored();
+    // A load in pieces is complete; changed() came first if the text changed.
+    void loadFinished(const QString &path);
+    // A load in pieces failed; the old text is back.
+    void loadFailed(const QString &path, const QString &message);
+
+private:
+    struct TPendingLoad;
+
+    void loadNextPieces();
+    void readMore(qint64 budgetMs);
+    void completeLoad();
+    void failLoad(const QString &message);
+    void replaceAll(TTextBuffer &&buffer);
+
+    TTextBuffer FBuffer;
+    TUndoHistory FUndo;
+    qsizetype FFileSizeLimit;
+    std::unique_ptr<TPendingLoad> FLoad;
+    QTimer FLoadTimer;
+};

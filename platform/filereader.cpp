@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "filereader.h"
+
+#include "errors.h"
+#include "filename.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+TFileError readError(const QString &path, int error)
+{
+    return TFileError(fileErrorMessage(QStringLiteral("read"), path, error), error);
+}
+
+QString sizeText(qsizetype bytes)
+{
+    if (bytes >= (qsizetype(1) << 20) && bytes % (qsizetype(1) << 20) == 0)
+        return QStringLiteral("%1 MiB").arg(bytes >> 20);
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return QStringLiteral("%1 KiB").arg(bytes >> 10);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+} // namespace
+
+TFileReader::TFileReader(const QString &path, TLinks links) : FPath(path)
+{
+    int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    if (links == TLinks::NotFollowed)
+        flags |= O_NOFOLLOW;
+    FFile = ::open(fileNameBytes(path).constData(), flags);
+    if (FFile < 0 && errno == ELOOP && links == TLinks::NotFollowed)
+        throw TFileError(fileErrorMessage(QStringLiteral("read"), path,
+                                          QStringLiteral("it is a symbolic link")),
+                         ELOOP);
+    if (FFile < 0)
+        throw readError(path, errno);
+    struct stat info
+    {
+    };
+    if (::fstat(FFile, &info) != 0) {
+        const int error = errno;
+        close();
+        throw readError(path, error);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        close();
+        throw readError(path, EISDIR);
+    }
+    FRegular = S_ISREG(info.st_mode);
+    FSize = FRegular ? qsizetype(info.st_size) : 0;
+    // Opened without blocking so that a FIFO without a writer cannot hang us; reads block.
+    ::fcntl(FFile, F_SETFL, ::fcntl(FFile, F_GETFL) & ~O_NONBLOCK);
+}
+
+TFileReader::~TFileReader()
+{
+    close();
+}
+
+void TFileReader::close()
+{
+    if (FFile >= 0)
+        ::close(FFile);
+    FFile = -1;
+}
+
+qsizetype TFileReader::read(char *to, qsizetype max)
+{
+    if (FFile < 0 || max <= 0)
+        return 0;
+    for (;;) {
+        const ssize_t got = ::read(FFile, to, std::size_t(std::min<qsizetype>(max, 1 << 30)));
+        if (got >= 0)
+            return qsizetype(got);
+        if (errno != EINTR)
+            throw readError(FPath, errno);
+    }
+}
+
+QByteArray TFileReader::readAll(qsizetype maxSize, bool *truncated)
+{
+    if (truncated)
+        *truncated = false;
+    QByteArray bytes;
+    bytes.reserve(std::min(FSize, maxSize) + 1);
+    char buffer[16384];
+    for (;;) {
+        const qsizetype got = read(buffer, sizeof buffer);
+        if (got == 0)
+            return bytes;
+        if (bytes.size() + got > maxSize) {
+            if (!truncated)
+                throw TFileError(tooLargeMessage(FPath, maxSize, QStringLiteral("the program")));
+            bytes.append(buffer, maxSize - bytes.size());
+            *truncated = true;
+            return bytes;
+        }
+        bytes.append(buffer, got);
+    }
+}
+
+QString TFileReader::tooLargeMessage(const QString &path, qsizetype maxSize, const QString &what)
+{
+    return fileErrorMessage(QStringLiteral("read"), path,
+                            QStringLiteral("the file is larger than %1, the most %2 can hold")
+                                .arg(sizeText(maxSize), what));
+}

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Whether a symbolic link in the file's place is followed. Files in the private temporary
+// folder are never read through a link: someone else may have put it there.
+enum class TLinks { Follow, NotFollowed };
+
+// The one way the program reads a file: the document, the profile files and the font file.
+// Opening never blocks on a FIFO or a device, a folder is refused, and every read is bounded
+// by the caller, so no file in a file's place can hang the program or make it read without
+// end. Errors are TFileError naming the file and the reason.
+class TFileReader
+{
+public:
+    // Opens the file. Throws when it is missing, unreadable or a folder, and with
+    // TLinks::NotFollowed when it is a symbolic link.
+    explicit TFileReader(const QString &path, TLinks links = TLinks::Follow);
+    ~TFileReader();
+    TFileReader(const TFileReader &) = delete;
+    TFileReader &operator=(const TFileReader &) = delete;
+
+    const QString &path() const { return FPath; }
+    // A regular file (not a FIFO, a device or a socket).
+    bool isRegular() const { return FRegular; }
+    // The size of a regular file when it was opened; 0 for anything else.
+    qsizetype size() const { return FSize; }
+
+    // Reads up to max bytes (at least one unless at the end); 0 at the end. Throws on a
+    // failed read.
+    qsizetype read(char *to, qsizetype max);
+    // Reads the rest of the file, which must hold at most maxSize bytes: a bigger file throws
+    // tooLargeMessage(). With `truncated` given, a bigger file instead gives its first
+    // maxSize bytes and sets *truncated.
+    QByteArray readAll(qsizetype maxSize, bool *truncated = nullptr);
+
+    // "Cannot read "<path>": the file is larger than <n> <unit>, the most <what> can hold."
+    static QString tooLargeMessage(const QString &path, qsizetype maxSize, const QString &what);
+
+private:
+    void close();
+
+    QString FPath;
+    int FFile = -1;
+    bool FRegular = false;
+    qsizetype FSize = 0;
+};
