@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "stylestore.h"
+
+#include "platform/atomicwrite.h"
+#include "platform/bytetext.h"
+#include "platform/errors.h"
+#include "settings/profile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The profile layer neither reads nor rewrites more than this of a file, so a larger one is
+// no style file worth a backup.
+constexpr qsizetype MaxStyleFileSize = 16 * 1024 * 1024;
+
+// The whole file, or nothing when it is missing, unreadable, not a plain file or too large.
+// Opened without blocking, so a FIFO in the file's place cannot hang the program.
+std::optional<QByteArray> readRegularFile(const QString &path)
+{
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<QByteArray> result;
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        QByteArray bytes;
+        char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 || bytes.size() + n > MaxStyleFileSize)
+                break;
+            if (n == 0) {
+                result = std::move(bytes);
+                break;
+            }
+            bytes.append(buffer, n);
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+// Puts a file back as it was: its old bytes, or no file. Used only on the way out of a
+// failed change, so a failure here cannot be reported any better than the one that led here.
+void putBack(const QString &path, const std::optional<QByteArray> &bytes)
+{
+    if (!bytes) {
+        QFile::remove(path);
+        return;
+    }
+    try {
+        writeFileAtomically(path, *bytes);
+    } catch (const TKelvaneError &) { }
+}
+
+// The blanks that the profile layer takes off the ends of a section name.
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+QString blankName(char c)
+{
+    if (c == ' ')
+        return QStringLiteral("a space");
+    if (c == '\t')
+        return QStringLiteral("a tab");
+    // The other blanks are pictures in code page 437 that the user can type.
+    return QLatin1Char('"') + QChar(TByteText::toChar(uchar(c))) + QLatin1Char('"');
+}
+
+bool isPresent(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+TStyleStore::TStyleStore(const QString &settingsFolder)
+    : FStyleFile(settingsFolder + QStringLiteral("kelvanecolors.ini")),
+      FBackupFile(settingsFolder + QStringLiteral("kelvanecolors.ini.bak"))
+{ }
+
+void TStyleStore::load()
+{
+    const TProfile profile(FStyleFile);
+    const QList<QByteArray> sections = profile.ReadSections();
+    QList<TColorStyle> styles;
+    styles.reserve(sections.size());
+    for (const QByteArray &section : sections) {
+        TColorStyle style;
+        style.Name = section.left(StyleNameLength);
+        style.Name.append(StyleNameLength - style.Name.size(), ' ');
+        style.Foreground = profile.ReadInteger(section, "FG", DefaultStyleForeground);
+        style.Background = profile.ReadInteger(section, "BG", DefaultStyleBackground);
+        styles.append(style);
+    }
+    FStyles = std::move(styles);
+}
+
+// Backup first, then the write, then the reload. The old bytes of both files are kept in
+// memory so that a failed write can leave everything as it found it.
+template <typename Change> void TStyleStore::change(Change &&write)
+{
+    const std::optional<QByteArray> oldStyles = readRegularFile(FStyleFile);
+    const std::optional<QByteArray> oldBackup = readRegularFile(FBackupFile);
+    bool backupTaken = false;
+    if (oldStyles) {
+        try {
+            writeFileAtomically(FBackupFile, *oldStyles);
+            backupTaken = true;
+        } catch (const TKelvaneError &) {
+            // Without a fresh backup the change cannot be undone, but it is still made.
+        }
+    }
+    try {
+        write();
+    } catch (...) {
+        // The first of two writes may have gone through before the second failed.
+        if (readRegularFile(FStyleFile) != oldStyles)
+            putBack(FStyleFile, oldStyles);
+        if (backupTaken)
+            putBack(FBackupFile, oldBackup);
+        throw;
+    }
+    load();
+}
+
+void TStyleStore::save(const TColorStyle &style)
+{
+    const QString problem = nameProblem(style.Name);
+    if (!problem.isEmpty())
+        throw TKelvaneError(problem);
+    change([this, &style] {
+        TProfile profile(FStyleFile);
+        profile.WriteInteger(style.Name, "FG", style.Foreground);
+        profile.WriteInteger(style.Name, "BG", style.Background);
+    });
+}
+
+void TStyleStore::remove(int index)
+{
+    // The position counts in the file as it is now, which another instance may have changed
+    // since the last load.
+    const QList<QByteArray> sections = TProfile(FStyleFile).ReadSections();
+    if (index < 0 || index >= sections.size())
+        return;
+    change([this, &section = sections.at(index)] { TProfile(FStyleFile).EraseSection(section); });
+}
+
+void TStyleStore::undo()
+{
+    // A backup that cannot be written back stays, so the undo can be tried again.
+    if (const std::optional<QByteArray> backup = readRegularFile(FBackupFile))
+        writeFileAtomically(FStyleFile, *backup);
+    QFile::remove(FBackupFile);
+    load();
+}
+
+bool TStyleStore::hasBackup() const
+{
+    return QFileInfo::exists(FBackupFile);
+}
+
+void TStyleStore::deleteBackup()
+{
+    QFile::remove(FBackupFile);
+}
+
+int TStyleStore::selectionAfterReload(int remembered, int count)
+{
+    return remembered > count - 1 ? count - 1 : remembered;
+}
+
+// What the profile layer refuses to write as a section name, or would not give back as
+// written (it takes blanks off the ends of names).
+QString TStyleStore::nameProblem(const QByteArray &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("A style needs a name.");
+    if (name.contains('\r') || name.contains('\n') || name.contains('\0'))
+        return QStringLiteral("A style name cannot hold a line break or a NUL character.");
+    if (name.contains(']'))
+        return QStringLiteral("A style name cannot hold the character \"]\".");
+    if (std::all_of(name.cbegin(), name.cend(), isBlank))
+        return QStringLiteral("A style name needs a character other than blanks.");
+    if (isBlank(name.front()) || isBlank(name.back()))
+        return QStringLiteral("A style name cannot begin or end with %1.")
+            .arg(blankName(isBlank(name.front()) ? name.front() : name.back()));
+    return QString();
+}
+
+bool installStarterStyles(const QString &settingsFolder)
+{
+    // Only a folder that has never seen the program: a user who removed the style file or
+    // every style keeps it that way.
+    if (isPresent(settingsFolder + QStringLiteral("kelvane.ini"))
+        || isPresent(settingsFolder + QStringLiteral("kelvanecolors.ini")))
+        return false;
+    QFile starter(QStringLiteral(":/styles/starterstyles.ini"));
+    if (!starter.open(QIODevice::ReadOnly))
+        throw TKelvaneError(QStringLiteral("The program's starter styles cannot be read."));
+    writeFileAtomically(settingsFolder + QStringLiteral("kelvanecolors.ini"), starter.readAll());
+    return true;
+}
