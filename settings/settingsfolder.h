@@ -7,9 +7,8 @@
 //
 // The executable's own folder when this user may create and replace files in it: a build tree
 // or a portable copy keeps everything beside the program. Otherwise (an installed program in
-// /usr/bin) "<configHome>/kelvane/", so each user keeps settings in their own home; the folder is
-// created with its missing parents, the kelvane folder with mode 0700, an existing one is left
-// as it is.
+// /usr/bin) "<configHome>/kelvane/", so each user keeps settings in their own home; the folder
+// and its missing parents are made with mode 0700, folders already there are left as they are.
 //
 // When that folder cannot be made (the config home is a file, or not writable), its path is
 // returned all the same: reading then gives the defaults, as for a missing file, and the first
