@@ -19,7 +19,7 @@
 namespace {
 
 // What a read hands back of one value, as the Windows functions do with TIniFile's buffer.
-constexpr qsizetype MaxValueLength = 2047;
+constexpr qsizetype MaxValueLength = TProfile::MaxValueLength;
 // Profile files hold a few kilobytes. A larger file is read only this far, and never rewritten,
 // so a stray huge file costs neither the memory nor its contents.
 constexpr qsizetype MaxFileSize = 16 * 1024 * 1024;

@@ -35,6 +35,9 @@ public:
 
     const QString &path() const { return FPath; }
 
+    // The longest value a read gives back whole; a write of a longer one is refused.
+    static constexpr qsizetype MaxValueLength = 2047;
+
     // The stored value, else the default; at most 2047 characters.
     QByteArray ReadString(const QByteArray &section, const QByteArray &key,
                           const QByteArray &defaultValue) const;

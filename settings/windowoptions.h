@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+// The section "Options" of the settings file: what the main window keeps from one run to the
+// next. Its position is not kept; the window opens centred at every start.
+struct TWindowOptions
+{
+    int width = 640; // outer size; the window applies its own minimum size
+    int height = 460;
+    bool maximized = false; // width and height are then the size it restores to
+    int lastStyle = 0; // index in the style list; -1 or any index outside it: no style
+    bool invert = false;
+    bool readOnly = true;
+};
+
+// Reads the options from the settings file (kelvane.ini with its full path). Never fails: a
+// missing file, key or a value that is not an integer by the profile rules ("true", "yes")
+// gives the default above.
+TWindowOptions readWindowOptions(const QString &settingsFile);
+
+// Writes LastStyle, Invert, ReadOnly, Maximized and then, only when not maximized, Width and
+// Height, each straight to the file. A maximized window leaves the size of an earlier run in
+// the file. A failed write throws TFileError naming the file; the keys after it are not
+// written.
+void writeWindowOptions(const QString &settingsFile, const TWindowOptions &options);
