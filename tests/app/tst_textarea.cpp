@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The text area widget: loading and saving bytes, change events, editing with keys, mouse,
-// clipboard and context menu, the read-only flag, loading big files in pieces, painting.
+// The text area widget: change events of its edits, editing with keys, mouse, clipboard and
+// context menu, the read-only flag, the view while big files load, painting.
 #include "app/textarea/textarea.h"
 #include "platform/errors.h"
 
@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -85,14 +86,6 @@ QFont cellFont(const QString &family)
     return font;
 }
 
-QByteArray allByteValues()
-{
-    QByteArray bytes;
-    for (int b = 0; b < 256; ++b)
-        bytes += char(b);
-    return bytes;
-}
-
 // About 8 MiB of 80-column text art with LF-only line ends (so loading also normalizes).
 QByteArray bigArt()
 {
@@ -114,7 +107,12 @@ QByteArray crlf(QByteArray bytes)
 
 } // namespace
 
+enum class TGesture { Click, DoubleClick, Drag };
+enum class TWhileLoading { TypeAtEnd, ReplaceSelection, Copy };
+
 Q_DECLARE_METATYPE(QList<TKey>)
+Q_DECLARE_METATYPE(TGesture)
+Q_DECLARE_METATYPE(TWhileLoading)
 
 class TestTextArea : public QObject
 {
@@ -151,83 +149,25 @@ private slots:
         FBigText = crlf(art);
     }
 
-    void loadAndSaveKeepEveryByte_data()
+    // The change event: every replacement of the selection fires it, read-only or not.
+    void replaceSelectionFiresTheChangeEvent_data()
     {
-        QTest::addColumn<QByteArray>("file");
-        QTest::addColumn<QByteArray>("held"); // and saved back
-        QByteArray noBreaks = allByteValues();
-        noBreaks.removeIf([](char c) { return c == '\r' || c == '\n'; });
-        QTest::newRow("all byte values, CR LF, no final break")
-            << noBreaks + "\r\n" + noBreaks << noBreaks + "\r\n" + noBreaks;
-        // 0x0A and 0x0D stand alone in it: each becomes CR LF.
-        QTest::newRow("all byte values in order")
-            << allByteValues() << allByteValues().replace(13, 1, "\r\n").replace(10, 1, "\r\n");
-        QTest::newRow("LF-only lines saved back with CR LF")
-            << QByteArray("one\ntwo\n\nfour") << QByteArray("one\r\ntwo\r\n\r\nfour");
-        QTest::newRow("lone CR and CR CR LF")
-            << QByteArray("a\rb\r\r\nc") << QByteArray("a\r\nb\r\n\r\nc");
-        QTest::newRow("empty file") << QByteArray() << QByteArray();
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("editable") << false;
+        QTest::newRow("read-only") << true;
     }
-    void loadAndSaveKeepEveryByte()
+    void replaceSelectionFiresTheChangeEvent()
     {
-        QFETCH(QByteArray, file);
-        QFETCH(QByteArray, held);
-        const QString path = FFolder + QStringLiteral("bytes.nfo");
-        const QString saved = FFolder + QStringLiteral("saved.nfo");
-        TScratch::writeFile(path, file);
+        QFETCH(bool, readOnly);
         TTextArea area;
-        area.document()->setText("start");
-        area.document()->loadFromFile(path);
-        QVERIFY(!area.document()->isLoading());
-        QCOMPARE(area.document()->text(), held);
-        area.document()->saveToFile(saved);
-        QCOMPARE(TScratch::readFile(saved), held);
-    }
-
-    void changeEvents_data()
-    {
-        QTest::addColumn<QString>("operation");
-        QTest::addColumn<int>("changes");
-        QTest::addColumn<QByteArray>("result");
-        QTest::newRow("load of other text")
-            << QStringLiteral("load other") << 1 << QByteArray("other\r\ntext");
-        QTest::newRow("load of identical text")
-            << QStringLiteral("load same") << 0 << QByteArray("same\r\ntext");
-        QTest::newRow("clear") << QStringLiteral("clear") << 0 << QByteArray();
-        QTest::newRow("set text") << QStringLiteral("set text") << 0 << QByteArray("new");
-        QTest::newRow("replace selection")
-            << QStringLiteral("replace") << 1 << QByteArray("saXe\r\ntext");
-        QTest::newRow("replace selection while read-only")
-            << QStringLiteral("replace read-only") << 1 << QByteArray("saXe\r\ntext");
-    }
-    void changeEvents()
-    {
-        QFETCH(QString, operation);
-        QFETCH(int, changes);
-        QFETCH(QByteArray, result);
-        const QString same = FFolder + QStringLiteral("same.nfo");
-        const QString other = FFolder + QStringLiteral("other.nfo");
-        TScratch::writeFile(same, "same\ntext");
-        TScratch::writeFile(other, "other\rtext");
-        TTextArea area;
-        area.document()->loadFromFile(same);
+        area.document()->setText("same\r\ntext");
         area.setSelection(2, 3);
+        area.setReadOnly(readOnly);
         QSignalSpy changed(area.document(), &TDocument::changed);
-        if (operation == QLatin1String("load other"))
-            area.document()->loadFromFile(other);
-        else if (operation == QLatin1String("load same"))
-            area.document()->loadFromFile(same);
-        else if (operation == QLatin1String("clear"))
-            area.document()->clear();
-        else if (operation == QLatin1String("set text"))
-            area.document()->setText("new");
-        else if (operation.startsWith(QLatin1String("replace"))) {
-            area.setReadOnly(operation.endsWith(QLatin1String("read-only")));
-            area.replaceSelection("X");
-            QCOMPARE(area.cursorPosition(), 3);
-        }
-        QCOMPARE(changed.count(), changes);
-        QCOMPARE(area.document()->text(), result);
+        area.replaceSelection("X");
+        QCOMPARE(area.cursorPosition(), 3);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(area.document()->text(), QByteArray("saXe\r\ntext"));
     }
 
     void replaceSelection_data()
@@ -535,29 +475,27 @@ private slots:
 
     void mouse_data()
     {
-        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<TGesture>("gesture");
         QTest::addColumn<QPoint>("from");
         QTest::addColumn<QPoint>("to");
         QTest::addColumn<qsizetype>("selectionStart");
         QTest::addColumn<qsizetype>("selectionEnd");
         // In "hello world\r\n\tx" with 8 x 12 cells; points are in the viewport.
         QTest::newRow("click puts the caret at the nearest cell edge")
-            << QStringLiteral("click") << QPoint(2 * 8 + 5, 6) << QPoint() << qsizetype(3)
-            << qsizetype(3);
+            << TGesture::Click << QPoint(2 * 8 + 5, 6) << QPoint() << qsizetype(3) << qsizetype(3);
         QTest::newRow("click behind the end of a line")
-            << QStringLiteral("click") << QPoint(300, 6) << QPoint() << qsizetype(11)
-            << qsizetype(11);
-        QTest::newRow("click after a tab") << QStringLiteral("click") << QPoint(8 * 8 + 1, 18)
-                                           << QPoint() << qsizetype(14) << qsizetype(14);
-        QTest::newRow("drag selects") << QStringLiteral("drag") << QPoint(8, 6) << QPoint(9 * 8, 18)
-                                      << qsizetype(1) << qsizetype(15);
+            << TGesture::Click << QPoint(300, 6) << QPoint() << qsizetype(11) << qsizetype(11);
+        QTest::newRow("click after a tab") << TGesture::Click << QPoint(8 * 8 + 1, 18) << QPoint()
+                                           << qsizetype(14) << qsizetype(14);
+        QTest::newRow("drag selects")
+            << TGesture::Drag << QPoint(8, 6) << QPoint(9 * 8, 18) << qsizetype(1) << qsizetype(15);
         QTest::newRow("double click selects a word")
-            << QStringLiteral("double") << QPoint(7 * 8 + 3, 6) << QPoint() << qsizetype(6)
+            << TGesture::DoubleClick << QPoint(7 * 8 + 3, 6) << QPoint() << qsizetype(6)
             << qsizetype(11);
     }
     void mouse()
     {
-        QFETCH(QString, gesture);
+        QFETCH(TGesture, gesture);
         QFETCH(QPoint, from);
         QFETCH(QPoint, to);
         QFETCH(qsizetype, selectionStart);
@@ -568,91 +506,89 @@ private slots:
         area->setFont(cellFont(family));
         QWidget *viewport = area->viewport();
         QCOMPARE(QFontMetrics(area->font()).horizontalAdvance(QLatin1Char('M')), 8);
-        if (gesture == QLatin1String("click")) {
+        switch (gesture) {
+        case TGesture::Click:
             QTest::mouseClick(viewport, Qt::LeftButton, {}, from);
-        } else if (gesture == QLatin1String("double")) {
+            break;
+        case TGesture::DoubleClick:
             QTest::mouseDClick(viewport, Qt::LeftButton, {}, from);
-        } else {
+            break;
+        case TGesture::Drag:
             QTest::mousePress(viewport, Qt::LeftButton, {}, from);
             QTest::mouseMove(viewport, to);
             QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+            break;
         }
         QCOMPARE(area->selectionStart(), selectionStart);
         QCOMPARE(area->selectionEnd(), selectionEnd);
     }
 
-    void loadErrorsKeepTheText_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("missing file") << QStringLiteral("missing.nfo") << QStringLiteral("No such");
-        QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("directory");
-        QTest::newRow("larger than the limit")
-            << QStringLiteral("big.nfo") << QStringLiteral("larger than 1 MiB");
-    }
-    void loadErrorsKeepTheText()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, reason);
-        QDir(FFolder).mkdir(QStringLiteral("folder"));
-        TTextArea area;
-        area.document()->setFileSizeLimit(1 << 20);
-        area.document()->setText("kept");
-        QSignalSpy changed(area.document(), &TDocument::changed);
-        const QString path = FFolder + name;
-        try {
-            area.document()->loadFromFile(path);
-            QFAIL("no error");
-        } catch (const TFileError &error) {
-            QVERIFY2(error.message().contains(path), qPrintable(error.message()));
-            QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
-        }
-        QVERIFY(!area.document()->isLoading());
-        QCOMPARE(area.document()->text(), QByteArray("kept"));
-        QVERIFY(changed.isEmpty());
-    }
-
-    void bigFileLoadsInPieces()
+    // The first screenful of a big file shows at once and can be scrolled while the rest
+    // arrives from the event loop.
+    void bigFileShowsWhileItLoads()
     {
         TTextArea area;
         area.resize(400, 300);
         area.document()->setText("old");
-        QStringList events;
-        connect(area.document(), &TDocument::changed, this, [&] { events << "changed"; });
-        connect(area.document(), &TDocument::loadFinished, this, [&] { events << "finished"; });
         area.document()->loadFromFile(FBigFile);
         QVERIFY(area.document()->isLoading());
-        QVERIFY(events.isEmpty());
-        // The first screenful is there and can be scrolled; the rest arrives from the event loop.
         const int firstRange = area.verticalScrollBar()->maximum();
         QVERIFY(firstRange > 0);
         QTRY_VERIFY_WITH_TIMEOUT(!area.document()->isLoading(), 60000);
-        QCOMPARE(events, QStringList({"changed", "finished"}));
         QVERIFY(area.verticalScrollBar()->maximum() > firstRange);
-        QCOMPARE(area.document()->text(), FBigText);
-
-        // The same file again: the load finishes without a change.
-        events.clear();
-        area.document()->loadFromFile(FBigFile);
-        QVERIFY(area.document()->isLoading());
-        QTRY_VERIFY_WITH_TIMEOUT(!area.document()->isLoading(), 60000);
-        QCOMPARE(events, QStringList({"finished"}));
         QCOMPARE(area.document()->text(), FBigText);
     }
 
-    // While the file is still loading, whatever needs the whole document gets all of it.
+    // Loading a big file again that brings the same bytes, or that fails, gives back the
+    // view as it was: the caret, the selection and the scroll position.
+    void aLoadThatBringsTheOldTextBackKeepsTheView_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("same bytes again") << false;
+        QTest::newRow("the file grows too large while it loads") << true;
+    }
+    void aLoadThatBringsTheOldTextBackKeepsTheView()
+    {
+        QFETCH(bool, fails);
+        auto area = focusedArea("");
+        area->document()->loadFromFile(FBigFile);
+        QTRY_VERIFY_WITH_TIMEOUT(!area->document()->isLoading(), 60000);
+        const qsizetype caret = 100 * 81 + 7; // line 100 (79 cells and CR LF each), column 7
+        area->setSelection(caret - 3, caret);
+        area->verticalScrollBar()->setValue(90);
+        area->horizontalScrollBar()->setValue(5);
+        const QString path = FFolder + QStringLiteral("reload.nfo");
+        QVERIFY(QFile::copy(FBigFile, path));
+        if (fails)
+            area->document()->setFileSizeLimit(QFileInfo(path).size());
+
+        area->document()->loadFromFile(path);
+        QVERIFY(area->document()->isLoading());
+        QCOMPARE(area->verticalScrollBar()->value(), 0); // the new text shows from its top
+        if (fails) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            QVERIFY(file.write("more") == 4);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!area->document()->isLoading(), 60000);
+        QCOMPARE(area->cursorPosition(), caret);
+        QCOMPARE(area->selectionStart(), caret - 3);
+        QCOMPARE(area->verticalScrollBar()->value(), 90);
+        QCOMPARE(area->horizontalScrollBar()->value(), 5);
+        QVERIFY(QFile::remove(path));
+    }
+
+    // While the file is still loading, an edit or a copy gets the whole document.
     void wholeDocumentWhileLoading_data()
     {
-        QTest::addColumn<QString>("operation");
-        QTest::newRow("text") << QStringLiteral("text");
-        QTest::newRow("save") << QStringLiteral("save");
-        QTest::newRow("Ctrl+End and typing") << QStringLiteral("type at end");
-        QTest::newRow("replace selection") << QStringLiteral("replace");
-        QTest::newRow("select all and copy") << QStringLiteral("copy");
+        QTest::addColumn<TWhileLoading>("operation");
+        QTest::newRow("Ctrl+End and typing") << TWhileLoading::TypeAtEnd;
+        QTest::newRow("replace selection") << TWhileLoading::ReplaceSelection;
+        QTest::newRow("select all and copy") << TWhileLoading::Copy;
     }
     void wholeDocumentWhileLoading()
     {
-        QFETCH(QString, operation);
+        QFETCH(TWhileLoading, operation);
         auto area = focusedArea("old");
         QStringList events;
         connect(area->document(), &TDocument::changed, this, [&] { events << "changed"; });
@@ -660,53 +596,26 @@ private slots:
         area->document()->loadFromFile(FBigFile);
         QVERIFY(area->document()->isLoading());
         QByteArray expected = FBigText;
-        if (operation == QLatin1String("text")) {
-            QCOMPARE(area->document()->text(), FBigText);
-        } else if (operation == QLatin1String("save")) {
-            const QString saved = FFolder + QStringLiteral("saved-while-loading.nfo");
-            area->document()->saveToFile(saved);
-            QVERIFY(TScratch::readFile(saved) == FBigText);
-        } else if (operation == QLatin1String("type at end")) {
+        switch (operation) {
+        case TWhileLoading::TypeAtEnd:
             press(area.get(), key(Qt::Key_End, Qt::ControlModifier));
             press(area.get(), typed(QStringLiteral("Z")));
             expected += 'Z';
-        } else if (operation == QLatin1String("replace")) {
+            break;
+        case TWhileLoading::ReplaceSelection:
             area->replaceSelection("Q");
             expected.prepend('Q');
-        } else if (operation == QLatin1String("copy")) {
+            break;
+        case TWhileLoading::Copy:
             area->selectAll();
             area->copy();
             QCOMPARE(QGuiApplication::clipboard()->text().size(),
                      FBigText.size() - FBigText.count('\n'));
+            break;
         }
         QVERIFY(!area->document()->isLoading());
         QCOMPARE(events.mid(0, 2), QStringList({"changed", "finished"}));
         QVERIFY(area->document()->text() == expected);
-    }
-
-    // A file that grows beyond the limit while it loads: the old text comes back.
-    void loadFailingMidway()
-    {
-        const QString path = FFolder + QStringLiteral("growing.nfo");
-        TScratch::writeFile(path, QByteArray(5 << 20, 'x'));
-        TTextArea area;
-        area.document()->setFileSizeLimit(6 << 20);
-        area.document()->setText("old\r\ntext");
-        QSignalSpy changed(area.document(), &TDocument::changed);
-        QSignalSpy failed(area.document(), &TDocument::loadFailed);
-        QSignalSpy finished(area.document(), &TDocument::loadFinished);
-        area.document()->loadFromFile(path);
-        QVERIFY(area.document()->isLoading());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::Append));
-        QVERIFY(file.write(QByteArray(2 << 20, 'y')) == 2 << 20);
-        file.close();
-        QTRY_VERIFY_WITH_TIMEOUT(!area.document()->isLoading(), 60000);
-        QCOMPARE(failed.count(), 1);
-        QVERIFY(failed.at(0).at(0).toString().contains(path));
-        QVERIFY(finished.isEmpty());
-        QVERIFY(changed.isEmpty());
-        QCOMPARE(area.document()->text(), QByteArray("old\r\ntext"));
     }
 
     void painting_data()

@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 
 #include "common/scratch.h"
+#include "common/throws.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -101,9 +102,13 @@ struct TEdit
     bool caretMoved;
 };
 
+// Why a file cannot be loaded.
+enum class TLoadError { Missing, Folder, BelowAFile, TooLarge };
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<TEdit>)
+Q_DECLARE_METATYPE(TLoadError)
 
 class TestTextBuffer : public QObject
 {
@@ -451,40 +456,43 @@ private slots:
 
     void loadErrors_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("missing file") << QStringLiteral("missing");
-        QTest::newRow("folder") << QStringLiteral("folder");
-        QTest::newRow("below a file") << QStringLiteral("below a file");
-        QTest::newRow("larger than the limit") << QStringLiteral("too large");
+        QTest::addColumn<TLoadError>("error");
+        QTest::newRow("missing file") << TLoadError::Missing;
+        QTest::newRow("folder") << TLoadError::Folder;
+        QTest::newRow("below a file") << TLoadError::BelowAFile;
+        QTest::newRow("larger than the limit") << TLoadError::TooLarge;
     }
     void loadErrors()
     {
-        QFETCH(QString, kind);
+        QFETCH(TLoadError, error);
         const QString folder = TScratch::folder(QStringLiteral("errors"));
-        QString path = folder + QStringLiteral("missing.nfo");
-        QString reason = QStringLiteral("No such file");
-        if (kind == QLatin1String("folder")) {
+        QString path;
+        QString reason;
+        switch (error) {
+        case TLoadError::Missing:
+            path = folder + QStringLiteral("missing.nfo");
+            reason = QStringLiteral("No such file");
+            break;
+        case TLoadError::Folder:
             path = folder;
             reason = QStringLiteral("Is a directory");
-        } else if (kind == QLatin1String("below a file")) {
+            break;
+        case TLoadError::BelowAFile:
             TScratch::writeFile(folder + QStringLiteral("file"), "x");
             path = folder + QStringLiteral("file/doc.nfo");
             reason = QStringLiteral("Not a directory");
-        } else if (kind == QLatin1String("too large")) {
+            break;
+        case TLoadError::TooLarge: {
             path = folder + QStringLiteral("huge.nfo");
             QFile huge(path);
             QVERIFY(huge.open(QIODevice::WriteOnly));
             QVERIFY(huge.resize(TTextLoader::kMaxFileSize + 1)); // sparse: takes no disk space
             reason = QStringLiteral("512 MiB");
+            break;
         }
-        try {
-            TTextLoader loader(path);
-            QFAIL("no error");
-        } catch (const TFileError &error) {
-            QVERIFY2(error.message().contains(QLatin1Char('"') + path + QLatin1Char('"')),
-                     qPrintable(error.message()));
-            QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
         }
+        KELVANE_VERIFY_THROWS_NAMING(TTextLoader loader(path),
+                                     QLatin1Char('"') + path + QLatin1Char('"'), reason);
     }
 };
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/throws.h"
 #include "font/fonfile.h"
 #include "glyphdata.h"
 #include "platform/errors.h"
@@ -222,12 +223,7 @@ private slots:
     {
         TGlyphSet set = FGlyphs;
         set.present.reset(0xB3);
-        try {
-            buildFonFile(set);
-            QFAIL("an incomplete glyph set was written");
-        } catch (const TKelvaneError &error) {
-            QVERIFY2(error.message().contains(QLatin1String("179")), error.what());
-        }
+        KELVANE_VERIFY_THROWS_NAMING(buildFonFile(set), QStringLiteral("179"));
     }
 
     void damagedFilesAreRefused_data()
@@ -264,34 +260,25 @@ private slots:
         QFETCH(int, offset);
         QFETCH(QByteArray, with);
         QFETCH(QString, reason);
-        try {
-            readExact(patched(FFont, offset, with));
-            QFAIL("a damaged font file was read");
-        } catch (const TKelvaneError &error) {
-            QVERIFY2(error.message().startsWith(QLatin1String("The font file is damaged: ")),
-                     error.what());
-            QVERIFY2(error.message().contains(reason), error.what());
-        }
+        const auto message = TThrows::messageOf([&] { readExact(patched(FFont, offset, with)); });
+        QVERIFY2(message, "a damaged font file was read");
+        QVERIFY2(message->startsWith(QLatin1String("The font file is damaged: ")),
+                 qPrintable(*message));
+        QVERIFY2(message->contains(reason), qPrintable(*message));
     }
 
     void errorsNameTheFile()
     {
-        try {
-            readFonFile(FFont.left(100), QStringLiteral("/tmp/x/nfofont.tmp"));
-            QFAIL("a truncated font file was read");
-        } catch (const TKelvaneError &error) {
-            QVERIFY2(error.message().contains(QLatin1String("\"/tmp/x/nfofont.tmp\"")),
-                     error.what());
-        }
+        KELVANE_VERIFY_THROWS_NAMING(
+            readFonFile(FFont.left(100), QStringLiteral("/tmp/x/nfofont.tmp")),
+            QStringLiteral("\"/tmp/x/nfofont.tmp\""));
     }
 
     void everyTruncationIsRefused()
     {
         for (int size = 0; size < FFont.size(); ++size) {
-            try {
-                readExact(FFont.left(size));
-                QFAIL(qPrintable(QStringLiteral("%1 bytes were read as a font").arg(size)));
-            } catch (const TKelvaneError &) { }
+            QVERIFY2(TThrows::messageOf([&] { readExact(FFont.left(size)); }),
+                     qPrintable(QStringLiteral("%1 bytes were read as a font").arg(size)));
         }
     }
 
@@ -301,9 +288,8 @@ private slots:
         // its glyphs or it says what is wrong, but it never reads outside the bytes.
         for (int offset = 0; offset < kFont + 1138; ++offset) {
             for (char value : {'\xFF', '\x80'}) {
-                try {
-                    readExact(patched(FFont, offset, QByteArray(1, value)));
-                } catch (const TKelvaneError &) { }
+                TThrows::messageOf(
+                    [&] { readExact(patched(FFont, offset, QByteArray(1, value))); });
             }
         }
     }

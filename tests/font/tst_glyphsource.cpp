@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/scratch.h"
+#include "common/throws.h"
 #include "font/glyphsource.h"
 #include "platform/errors.h"
 
@@ -152,26 +153,18 @@ private slots:
         QFETCH(QString, reason);
         QList<TGlyphSource> source = validSource();
         damage(source);
-        try {
-            parseGlyphSource(source);
-            QFAIL("a damaged source was accepted");
-        } catch (const TKelvaneError &error) {
-            QVERIFY2(error.message().startsWith(place), error.what());
-            QVERIFY2(error.message().contains(reason), error.what());
-        }
+        const auto message = TThrows::messageOf([&] { parseGlyphSource(source); });
+        QVERIFY2(message, "a damaged source was accepted");
+        QVERIFY2(message->startsWith(place), qPrintable(*message));
+        QVERIFY2(message->contains(reason), qPrintable(*message));
     }
 
     void unreadableFileNamesThePath()
     {
         const QString dir = TScratch::folder(QStringLiteral("unreadable"));
         for (const QString &path : {dir + QStringLiteral("missing.glyphs"), dir}) {
-            try {
-                parseGlyphSourceFiles({path});
-                QFAIL("an unreadable file was parsed");
-            } catch (const TFileError &error) {
-                QVERIFY2(error.message().contains(QLatin1Char('"') + path + QLatin1Char('"')),
-                         error.what());
-            }
+            KELVANE_VERIFY_THROWS_NAMING(parseGlyphSourceFiles({path}),
+                                         QLatin1Char('"') + path + QLatin1Char('"'));
         }
     }
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/scratch.h"
+#include "common/throws.h"
 #include "platform/errors.h"
 #include "platform/tempfolder.h"
 
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,31 +32,44 @@ mode_t modeOf(const QString &path)
     return st.st_mode;
 }
 
+// What a row puts where the folder goes.
+enum class TEntry {
+    None, // nothing
+    Folder, // a folder of ours with the row's mode
+    File,
+    Link, // a link to a folder of ours
+    Foreign, // a folder of another user
+};
+
 // Puts a folder (or whatever the row asks for) at path. Returns false when this user cannot
 // make it (giving a folder away needs root).
-bool makeEntry(const QString &path, const QString &kind, mode_t mode)
+bool makeEntry(const QString &path, TEntry kind, mode_t mode)
 {
     const QByteArray name = nativeName(path);
-    if (kind == QLatin1String("none"))
+    switch (kind) {
+    case TEntry::None:
         return true;
-    if (kind == QLatin1String("file")) {
+    case TEntry::File:
         TScratch::writeFile(path, "x");
         return true;
-    }
-    if (kind == QLatin1String("link")) {
+    case TEntry::Link: {
         // A link to a folder that would pass every check itself.
         const QString target = path + QStringLiteral(".target");
         return ::mkdir(nativeName(target).constData(), 0700) == 0
             && ::symlink(nativeName(target).constData(), name.constData()) == 0;
     }
-    if (::mkdir(name.constData(), 0700) != 0 || ::chmod(name.constData(), mode) != 0)
-        return false;
-    if (kind == QLatin1String("foreign"))
-        return ::chown(name.constData(), kOtherUser, kOtherUser) == 0;
-    return true;
+    case TEntry::Folder:
+    case TEntry::Foreign:
+        if (::mkdir(name.constData(), 0700) != 0 || ::chmod(name.constData(), mode) != 0)
+            return false;
+        return kind == TEntry::Folder || ::chown(name.constData(), kOtherUser, kOtherUser) == 0;
+    }
+    return false;
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(TEntry)
 
 class TestTempFolder : public QObject
 {
@@ -62,28 +78,28 @@ class TestTempFolder : public QObject
 private slots:
     void runtimeFolder_data()
     {
-        QTest::addColumn<QString>("kind"); // folder, file, link, foreign, none
+        QTest::addColumn<TEntry>("kind");
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("given"); // how the runtime folder is named
         QTest::addColumn<bool>("used");
 
         const QString plain = QStringLiteral("runtime");
-        QTest::newRow("private") << "folder" << 0700 << plain << true;
-        QTest::newRow("readable by others") << "folder" << 0755 << plain << true;
-        QTest::newRow("with trailing slash") << "folder" << 0700 << "runtime/" << true;
-        QTest::newRow("writable by the group") << "folder" << 0770 << plain << false;
-        QTest::newRow("writable by others") << "folder" << 0703 << plain << false;
-        QTest::newRow("sticky and open to all") << "folder" << 01777 << plain << false;
-        QTest::newRow("a link to a private folder") << "link" << 0 << plain << false;
-        QTest::newRow("a file") << "file" << 0 << plain << false;
-        QTest::newRow("owned by another user") << "foreign" << 0700 << plain << false;
-        QTest::newRow("missing") << "none" << 0 << plain << false;
-        QTest::newRow("not set") << "none" << 0 << QString() << false;
-        QTest::newRow("relative") << "folder" << 0700 << "relative" << false;
+        QTest::newRow("private") << TEntry::Folder << 0700 << plain << true;
+        QTest::newRow("readable by others") << TEntry::Folder << 0755 << plain << true;
+        QTest::newRow("with trailing slash") << TEntry::Folder << 0700 << "runtime/" << true;
+        QTest::newRow("writable by the group") << TEntry::Folder << 0770 << plain << false;
+        QTest::newRow("writable by others") << TEntry::Folder << 0703 << plain << false;
+        QTest::newRow("sticky and open to all") << TEntry::Folder << 01777 << plain << false;
+        QTest::newRow("a link to a private folder") << TEntry::Link << 0 << plain << false;
+        QTest::newRow("a file") << TEntry::File << 0 << plain << false;
+        QTest::newRow("owned by another user") << TEntry::Foreign << 0700 << plain << false;
+        QTest::newRow("missing") << TEntry::None << 0 << plain << false;
+        QTest::newRow("not set") << TEntry::None << 0 << QString() << false;
+        QTest::newRow("relative") << TEntry::Folder << 0700 << "relative" << false;
     }
     void runtimeFolder()
     {
-        QFETCH(QString, kind);
+        QFETCH(TEntry, kind);
         QFETCH(int, mode);
         QFETCH(QString, given);
         QFETCH(bool, used);
@@ -114,22 +130,22 @@ private slots:
 
     void fallbackFolder_data()
     {
-        QTest::addColumn<QString>("kind");
+        QTest::addColumn<TEntry>("kind");
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("accepted");
 
-        QTest::newRow("created") << "none" << 0 << true;
-        QTest::newRow("already there, private") << "folder" << 0700 << true;
-        QTest::newRow("readable by the group") << "folder" << 0750 << false;
-        QTest::newRow("searchable by others") << "folder" << 0701 << false;
-        QTest::newRow("open to all") << "folder" << 0777 << false;
-        QTest::newRow("a link to a private folder") << "link" << 0 << false;
-        QTest::newRow("a file") << "file" << 0 << false;
-        QTest::newRow("owned by another user") << "foreign" << 0700 << false;
+        QTest::newRow("created") << TEntry::None << 0 << true;
+        QTest::newRow("already there, private") << TEntry::Folder << 0700 << true;
+        QTest::newRow("readable by the group") << TEntry::Folder << 0750 << false;
+        QTest::newRow("searchable by others") << TEntry::Folder << 0701 << false;
+        QTest::newRow("open to all") << TEntry::Folder << 0777 << false;
+        QTest::newRow("a link to a private folder") << TEntry::Link << 0 << false;
+        QTest::newRow("a file") << TEntry::File << 0 << false;
+        QTest::newRow("owned by another user") << TEntry::Foreign << 0700 << false;
     }
     void fallbackFolder()
     {
-        QFETCH(QString, kind);
+        QFETCH(TEntry, kind);
         QFETCH(int, mode);
         QFETCH(bool, accepted);
 
@@ -142,12 +158,8 @@ private slots:
         // A permissive umask must not open the new folder to others.
         const mode_t oldMask = ::umask(0);
         QString folder;
-        QString message;
-        try {
-            folder = privateTempFolder(QString(), base);
-        } catch (const TKelvaneError &error) {
-            message = error.message();
-        }
+        const std::optional<QString> message
+            = TThrows::messageOf([&] { folder = privateTempFolder(QString(), base); });
         ::umask(oldMask);
 
         if (accepted) {
@@ -155,7 +167,8 @@ private slots:
             QCOMPARE(modeOf(expected), mode_t(S_IFDIR | 0700));
         } else {
             QVERIFY2(folder.isEmpty(), qPrintable(folder));
-            QVERIFY2(message.contains(expected), qPrintable(message));
+            QVERIFY(message);
+            QVERIFY2(message->contains(expected), qPrintable(*message));
             QCOMPARE(modeOf(expected), before); // refused, not repaired behind the user's back
         }
     }
@@ -163,12 +176,7 @@ private slots:
     void fallbackBaseMissing()
     {
         const QString base = TScratch::folder(QStringLiteral("no-base")) + QStringLiteral("gone");
-        try {
-            privateTempFolder(QString(), base);
-            QFAIL("a folder under a missing one cannot be made");
-        } catch (const TKelvaneError &error) {
-            QVERIFY2(error.message().contains(base), qPrintable(error.message()));
-        }
+        KELVANE_VERIFY_THROWS_NAMING(privateTempFolder(QString(), base), base);
     }
 
     void processFolderIsTheSessionRuntimeFolder()

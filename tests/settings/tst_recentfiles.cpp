@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/scratch.h"
+#include "common/throws.h"
 #include "platform/errors.h"
 #include "platform/filename.h"
 #include "settings/recentfiles.h"
@@ -244,12 +245,7 @@ private slots:
             = TScratch::folder(QStringLiteral("failed")) + QStringLiteral("gone/kelvane.ini");
         TRecentFiles recent(file);
         recent.load();
-        try {
-            recent.add(QStringLiteral("/art/a.nfo"));
-            QFAIL("the write did not fail");
-        } catch (const TFileError &error) {
-            QVERIFY2(error.message().contains(file), qPrintable(error.message()));
-        }
+        KELVANE_VERIFY_THROWS_NAMING(recent.add(QStringLiteral("/art/a.nfo")), file);
         // The list has changed all the same, as the menu built later will show.
         QCOMPARE(recent.entries(), QStringList {"/art/a.nfo"});
     }

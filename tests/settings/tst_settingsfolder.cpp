@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/scratch.h"
+#include "common/throws.h"
 #include "platform/errors.h"
 #include "platform/filename.h"
 #include "settings/profile.h"
@@ -108,12 +109,8 @@ private slots:
             return; // the profile layer opens files by names Qt can encode
         const QString settingsFile = folder + QStringLiteral("kelvane.ini");
         if (before == QLatin1String("file")) {
-            try {
-                TProfile(settingsFile).WriteInteger("Options", "Width", 800);
-                QFAIL("a file in the folder's place took a settings file");
-            } catch (const TFileError &error) {
-                QVERIFY2(error.message().contains(settingsFile), qPrintable(error.message()));
-            }
+            KELVANE_VERIFY_THROWS_NAMING(
+                TProfile(settingsFile).WriteInteger("Options", "Width", 800), settingsFile);
         } else {
             TProfile(settingsFile).WriteInteger("Options", "Width", 800);
             QCOMPARE(TProfile(settingsFile).ReadInteger("Options", "Width", 0), 800);

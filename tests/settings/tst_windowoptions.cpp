@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/scratch.h"
+#include "common/throws.h"
 #include "platform/errors.h"
 #include "settings/windowoptions.h"
 
@@ -149,12 +150,7 @@ private slots:
         // A folder that is not there cannot take the file, for root either.
         const QString file
             = TScratch::folder(QStringLiteral("failed")) + QStringLiteral("gone/kelvane.ini");
-        try {
-            writeWindowOptions(file, TWindowOptions());
-            QFAIL("the write did not fail");
-        } catch (const TFileError &error) {
-            QVERIFY2(error.message().contains(file), qPrintable(error.message()));
-        }
+        KELVANE_VERIFY_THROWS_NAMING(writeWindowOptions(file, TWindowOptions()), file);
     }
 };
 

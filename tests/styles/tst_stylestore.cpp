@@ -3,6 +3,7 @@
 
 #include "common/filesizelimit.h"
 #include "common/scratch.h"
+#include "common/throws.h"
 #include "platform/errors.h"
 #include "settings/profile.h"
 
@@ -383,14 +384,10 @@ private slots:
 
         QString error;
         {
-            const TFileSizeLimit full { rlim_t(limit) };
+            const TFileSizeLimit full {rlim_t(limit)};
             if (!full.isActive())
                 QSKIP("a file size limit cannot be set here");
-            try {
-                runStep(store, step);
-            } catch (const TFileError &e) {
-                error = e.message();
-            }
+            error = TThrows::messageOf([&] { runStep(store, step); }).value_or(QString());
         }
         QCOMPARE(!error.isEmpty(), fails);
         if (fails) {
@@ -460,12 +457,9 @@ private slots:
         }
 
         QVERIFY(problem.endsWith(QLatin1Char('.')));
-        QString refused;
-        try {
-            store.save(TColorStyle {name, 1, 2});
-        } catch (const TKelvaneError &e) {
-            refused = e.message();
-        }
+        const QString refused = TThrows::messageOf([&] {
+                                    store.save(TColorStyle {name, 1, 2});
+                                }).value_or(QString());
         QCOMPARE(refused, problem);
         QCOMPARE(fileState(folder + StyleFile), TwoStyles);
         QCOMPARE(fileState(folder + BackupFile), NoFile);
@@ -527,11 +521,7 @@ private slots:
             const TFileSizeLimit full(0);
             if (!full.isActive())
                 QSKIP("a file size limit cannot be set here");
-            try {
-                installStarterStyles(folder);
-            } catch (const TFileError &e) {
-                error = e.message();
-            }
+            error = TThrows::messageOf([&] { installStarterStyles(folder); }).value_or(QString());
         }
         QVERIFY2(error.contains(folder + StyleFile), qPrintable(error));
         QCOMPARE(entries(folder), QStringList());

@@ -62,7 +62,7 @@ Q_DECLARE_METATYPE(TOp)
 Q_DECLARE_METATYPE(TName)
 Q_DECLARE_METATYPE(TFileAnswer)
 
-class TestDocument : public QObject
+class TestDocumentCommands : public QObject
 {
     Q_OBJECT
 
@@ -317,15 +317,15 @@ private slots:
         QCOMPARE(prompt->objectName, QStringLiteral("savePrompt"));
         QCOMPARE(prompt->title, QStringLiteral("Ostreva Kelvane"));
         const QString expected = titled
-                ? QStringLiteral("The current file was changed and is not saved yet.\r\n\r\n")
-                        + FDocA + QStringLiteral("\r\n\r\nDo you want to save now?")
-                : QStringLiteral("The current file was changed and is not saved yet."
-                                 "\r\n\r\nDo you want to save now?");
+            ? QStringLiteral("The current file was changed and is not saved yet.\r\n\r\n") + FDocA
+                + QStringLiteral("\r\n\r\nDo you want to save now?")
+            : QStringLiteral("The current file was changed and is not saved yet."
+                             "\r\n\r\nDo you want to save now?");
         QCOMPARE(prompt->text, expected);
-        QCOMPARE(prompt->defaultButton, QMessageBox(QMessageBox::NoIcon, QString(), QString(),
-                                                    QMessageBox::Yes)
-                                                .button(QMessageBox::Yes)
-                                                ->text());
+        QCOMPARE(prompt->defaultButton,
+                 QMessageBox(QMessageBox::NoIcon, QString(), QString(), QMessageBox::Yes)
+                     .button(QMessageBox::Yes)
+                     ->text());
         // Cancel leaves everything as it was.
         QCOMPARE(window->isModified(), true);
         QCOMPARE(window->fileName(), titled ? FDocA : QString());
@@ -666,5 +666,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDocument)
-#include "tst_document.moc"
+QTEST_MAIN(TestDocumentCommands)
+#include "tst_documentcommands.moc"
