@@ -24,8 +24,7 @@ class TRasterIconEngine : public QIconEngine
 public:
     TRasterIconEngine(QString name, QList<QSize> sizes)
         : FName(std::move(name)), FSizes(std::move(sizes))
-    {
-    }
+    { }
 
     QIconEngine *clone() const override { return new TRasterIconEngine(*this); }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return FSizes; }
@@ -82,13 +81,8 @@ private:
 
     QPixmap readPicture(const QSize &size) const
     {
-        const QResource resource(QStringLiteral(":/icons/%1-%2.rgba").arg(FName).arg(size.width()));
-        const QByteArray bytes = resource.uncompressedData();
-        if (bytes.size() != qsizetype(size.width()) * size.height() * 4)
-            return QPixmap();
-        const QImage image(reinterpret_cast<const uchar *>(bytes.constData()), size.width(),
-                           size.height(), size.width() * 4, QImage::Format_RGBA8888_Premultiplied);
-        return QPixmap::fromImage(image);
+        const QImage image = builtPicture(FName, size);
+        return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
     }
 
     QString FName;
@@ -104,6 +98,21 @@ QIcon drawnIcon(const QString &name, std::initializer_list<int> sizes)
 }
 
 } // namespace
+
+QImage builtPicture(const QString &name, const QSize &size)
+{
+    const QString sizeName = size.width() == size.height()
+        ? QString::number(size.width())
+        : QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    const QResource resource(QStringLiteral(":/icons/%1-%2.rgba").arg(name, sizeName));
+    const QByteArray bytes = resource.uncompressedData();
+    if (size.isEmpty() || bytes.size() != qsizetype(size.width()) * size.height() * 4)
+        return QImage();
+    // A copy: the image outlives the bytes read here.
+    return QImage(reinterpret_cast<const uchar *>(bytes.constData()), size.width(), size.height(),
+                  size.width() * 4, QImage::Format_RGBA8888_Premultiplied)
+        .copy();
+}
 
 QIcon ilToolbar(int index)
 {

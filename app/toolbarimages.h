@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 
 // The image list ilToolbar: eleven 16 x 16 pictures shared by the tool bar, the main menu,
 // the recent files submenu and the link menu. The indexes are fixed; menus built at run time
@@ -30,3 +31,7 @@ QIcon editStylesGlyph();
 
 // The program icon, the window's and the desktop entry's.
 QIcon kelvaneIcon();
+
+// A picture drawn at build time at exactly that size (":/icons/NAME-N.rgba" for a square
+// one, ":/icons/NAME-WxH.rgba" otherwise); a null image when the program lacks it.
+QImage builtPicture(const QString &name, const QSize &size);

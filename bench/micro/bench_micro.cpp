@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Micro-benchmarks of the program's hot paths, each beside memcpy of the same bytes in the
 // same run: memcpy is the floor for moving those bytes on this machine, and only the ratio
-// carries from one (shared, noisy) machine to another.
+// carries from one (shared, noisy) machine to another. Work that only reads the bytes (the
+// link scan) is set beside memchr, one pass that reads them.
 //   bench-micro [--summary FILE] [Google Benchmark options]
 // After the usual output it prints each benchmark as a multiple of memcpy's speed and checks
 // line-break normalization on load against its floor; --summary also writes that part to
 // FILE.
 #include "bench/fixtures/artgen.h"
 #include "font/nfofont.h"
+#include "links/linkscan.h"
 #include "platform/atomicwrite.h"
 #include "platform/bytetext.h"
 #include "platform/errors.h"
@@ -43,6 +45,8 @@ constexpr TSize kSizes[] = {{"13KB", 13 * 1000}, {"1MiB", 1 << 20}, {"10MiB", 10
 
 // Normalizing line breaks on load must reach this fraction of memcpy's speed.
 constexpr double kByteTableFloor = 0.2;
+// Scanning a text without addresses for links must reach this fraction of memchr's speed.
+constexpr double kLinkScanFloor = 0.4;
 
 QTemporaryDir *scratch = nullptr;
 
@@ -287,12 +291,66 @@ void memcpyOfFont(benchmark::State &state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * bytes.size());
 }
 
+// The link scan reads a text from its end and stops at the ninth address, so a text with
+// fewer addresses is the one read whole: generated art with every address broken ("www,"),
+// and the same with three addresses at its very start.
+constexpr std::size_t kLinkScanBytes = std::size_t(64) << 20;
+
+const QByteArray &linkScanText(bool addressesAtStart)
+{
+    static QByteArray texts[2];
+    QByteArray &text = texts[addressesAtStart];
+    if (text.isEmpty()) {
+        text = art(kLinkScanBytes, 23);
+        text.replace("www.", "www,");
+        text.replace("WWW.", "WWW,");
+        text.replace("://", ":_/");
+        if (addressesAtStart) {
+            const QByteArray start = "www.one.example http://two.example/x WWW.THREE.EXAMPLE\r\n";
+            text.replace(0, start.size(), start);
+        }
+    }
+    return text;
+}
+
+void linkScan(benchmark::State &state, bool addressesAtStart)
+{
+    const QByteArray &text = linkScanText(addressesAtStart);
+    const qsizetype expected = addressesAtStart ? 3 : 0;
+    for (auto _ : state) {
+        const QList<QByteArray> links = scanHyperlinks(text);
+        if (links.size() != expected) {
+            state.SkipWithError("the scan found other addresses than were put in");
+            break;
+        }
+        benchmark::DoNotOptimize(links.constData());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * text.size());
+}
+
+// memchr for a byte that the text does not hold: one pass over the same bytes.
+void memchrOfLinkScanText(benchmark::State &state)
+{
+    const QByteArray &text = linkScanText(false);
+    bool present[256] = {};
+    for (const char c : text)
+        present[uchar(c)] = true;
+    const auto absent = std::find(std::begin(present), std::end(present), false);
+    const int byte = int(absent - std::begin(present));
+    if (absent == std::end(present))
+        state.SkipWithError("the text holds every byte value");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::memchr(text.constData(), byte, std::size_t(text.size())));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * text.size());
+}
+
 // Each row of the summary: a benchmark and the memcpy it is measured against.
 struct TRow
 {
     std::string name;
     std::string floor;
     bool byteTable = false; // checked against kByteTableFloor
+    double ownFloor = 0; // when above 0, the row alone is checked against it
 };
 
 std::vector<TRow> registerAll()
@@ -335,6 +393,13 @@ std::vector<TRow> registerAll()
         add(paste, floor, false,
             benchmark::RegisterBenchmark(paste.c_str(), byteTableFromUnicode, size.bytes));
     }
+    benchmark::RegisterBenchmark("memchr/64MiB", memchrOfLinkScanText);
+    add("links: scan, no address/64MiB", "memchr/64MiB", false,
+        benchmark::RegisterBenchmark("links: scan, no address/64MiB", linkScan, false));
+    rows.back().ownFloor = kLinkScanFloor;
+    add("links: scan, 3 addresses at the start/64MiB", "memchr/64MiB", false,
+        benchmark::RegisterBenchmark("links: scan, 3 addresses at the start/64MiB", linkScan,
+                                     true));
     benchmark::RegisterBenchmark("memcpy/profile file", memcpyOfProfile);
     add("profile: 100 sections read", "memcpy/profile file", false,
         benchmark::RegisterBenchmark("profile: 100 sections read", profileRead));
@@ -385,8 +450,10 @@ std::string summaryOf(const std::vector<TRow> &rows, const TKeepingReporter &rep
     std::string out;
     char line[256];
     std::snprintf(line, sizeof line, "%-52s %10s %12s %10s %12s\n", "Micro-benchmark", "MB/s",
-                  "memcpy MB/s", "x memcpy", "items/s");
+                  "floor MB/s", "x floor", "items/s");
     out += line;
+    std::string ownTargets;
+    char targets[256];
     // The worst ratio of each kind of input ("CR LF", "lone LF") over the checked sizes.
     std::map<std::string, double> worst;
     for (const TRow &row : rows) {
@@ -411,6 +478,13 @@ std::string summaryOf(const std::vector<TRow> &rows, const TKeepingReporter &rep
                       result.bytesPerSecond / 1e6, floor->second.bytesPerSecond / 1e6, ratio,
                       items);
         out += line;
+        if (row.ownFloor > 0) {
+            const std::string what = row.name + ": x " + row.floor;
+            std::snprintf(targets, sizeof targets, "target: %-58s %8.3f x (>= %g x)  %s\n",
+                          what.c_str(), ratio, row.ownFloor,
+                          ratio >= row.ownFloor ? "PASS" : "FAIL");
+            ownTargets += targets;
+        }
         // The floor is about documents (1 and 10 MiB), not the few bytes of a release note.
         if (row.byteTable && row.name.find("13KB") == std::string::npos) {
             const std::size_t comma = row.name.find(", ");
@@ -419,12 +493,14 @@ std::string summaryOf(const std::vector<TRow> &rows, const TKeepingReporter &rep
             worst[kind] = known == worst.end() ? ratio : std::min(known->second, ratio);
         }
     }
+    out += "(floor: memcpy of the same bytes; for the link scan, memchr of them)\n";
     for (const auto &[kind, ratio] : worst) {
         const std::string what = "line breaks normalized on load, " + kind + ": x memcpy";
         std::snprintf(line, sizeof line, "target: %-58s %8.3f x (>= %g x)  %s\n", what.c_str(),
                       ratio, kByteTableFloor, ratio >= kByteTableFloor ? "PASS" : "FAIL");
         out += line;
     }
+    out += ownTargets;
     return out;
 }
 
