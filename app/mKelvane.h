@@ -7,10 +7,13 @@
 // pmi popup menu item handler, cb combo box, chk check box, me text area, sbar status bar,
 // od/sd open and save dialog, il image list, pa panel.
 //
-// Subsystems: the text area (app/textarea) holds the document's bytes; TKelvane turns each
-// user action into calls on it and on the document operations (kelvanedocument.cpp), reads
-// and writes its INI files through the profile layer (settings/), and installs the display
-// font for the life of the running instances (font/). Styles (styles/) color the text area.
+// Subsystems: the document (document/, TDocument) holds the bytes, loads and saves them; the
+// text area (app/textarea) shows and edits it. TKelvane turns each user action into calls on
+// them: its document commands live in documentcommands.cpp, and each later subsystem's
+// commands in a file of its own. It reads and writes its INI files through the profile layer
+// (settings/), installs the display font for the life of the running instances (font/), and
+// colors the text area with the styles of styles/. Modal questions go through
+// platform/dialogseams.h, errors through the guard of platform/errorbox.h.
 
 #include <QMainWindow>
 #include <QString>

@@ -4,17 +4,14 @@
 #include "platform/atomicwrite.h"
 #include "platform/bytetext.h"
 #include "platform/errors.h"
+#include "platform/filereader.h"
 #include "settings/profile.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,35 +20,15 @@ namespace {
 constexpr qsizetype MaxStyleFileSize = 16 * 1024 * 1024;
 
 // The whole file, or nothing when it is missing, unreadable, not a plain file or too large.
-// Opened without blocking, so a FIFO in the file's place cannot hang the program.
 std::optional<QByteArray> readRegularFile(const QString &path)
 {
-    const int fd
-        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<QByteArray> result;
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        QByteArray bytes;
-        char buffer[16384];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 || bytes.size() + n > MaxStyleFileSize)
-                break;
-            if (n == 0) {
-                result = std::move(bytes);
-                break;
-            }
-            bytes.append(buffer, n);
-        }
+    try {
+        TFileReader file(path);
+        if (file.isRegular())
+            return file.readAll(MaxStyleFileSize);
+    } catch (const TFileError &) {
     }
-    ::close(fd);
-    return result;
+    return std::nullopt;
 }
 
 // Puts a file back as it was: its old bytes, or no file. Used only on the way out of a
