@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/asuser.h"
 #include "common/filesizelimit.h"
 #include "common/scratch.h"
 #include "platform/atomicwrite.h"
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 class TestAtomicWrite : public QObject
@@ -81,6 +84,52 @@ private slots:
         QCOMPARE(TScratch::readFile(dir + QStringLiteral("plain")), QByteArray("old"));
         QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
                  2);
+    }
+
+    // Root ignores permissions: these run as nobody when the suite runs as root.
+    void protectedFileOrFolderIsNotWritten_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<QString>("reason"); // %1: the folder
+        QTest::newRow("write-protected file")
+            << true << 0444 << 0755 << QString::fromLocal8Bit(std::strerror(EACCES)) + '.';
+        QTest::newRow("writable file in a write-protected folder")
+            << true << 0644 << 0555
+            << QStringLiteral("the folder \"%1\" does not allow new files, and saving writes a "
+                              "new copy beside the file and renames it into place.");
+        QTest::newRow("new file in a write-protected folder")
+            << false << 0644 << 0555
+            << QStringLiteral("the folder \"%1\" does not allow new files.");
+    }
+    void protectedFileOrFolderIsNotWritten()
+    {
+        KELVANE_RUN_AS_NOBODY();
+        QFETCH(bool, exists);
+        QFETCH(int, fileMode);
+        QFETCH(int, folderMode);
+        QFETCH(QString, reason);
+        const QString folder = TScratch::folder(QStringLiteral("protected")) + QStringLiteral("in");
+        QVERIFY(QDir().mkdir(folder));
+        const QString path = folder + QStringLiteral("/a.nfo");
+        if (exists) {
+            TScratch::writeFile(path, "old");
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)) == 0);
+        }
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
+
+        QString message;
+        try {
+            writeFileAtomically(path, "new");
+        } catch (const TFileError &error) {
+            message = error.message();
+        }
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+
+        QCOMPARE(message, QStringLiteral("Cannot write \"%1\": ").arg(path) + reason.arg(folder));
+        QCOMPARE(TScratch::readFile(path), exists ? QByteArray("old") : QByteArray());
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), exists ? 1 : 0);
     }
 
     void aFullDiskLeavesTheOldFileWhole()
