@@ -479,12 +479,7 @@ void TProfile::EraseSection(const QByteArray &section)
 
 qint32 TProfile::parseInteger(const QByteArray &text, qint32 defaultValue)
 {
-    QByteArray replaced;
     QByteArrayView rest = text;
-    if (text.size() > 2 && (text.startsWith("0x") || text.startsWith("0X"))) {
-        replaced = '$' + text.sliced(2);
-        rest = replaced;
-    }
     qsizetype first = 0;
     while (first < rest.size() && isBlank(rest[first]))
         ++first;

@@ -138,6 +138,9 @@ private slots:
                                << QByteArray("800");
         QTest::newRow("names in other case")
             << options << QByteArray("OPTIONS") << QByteArray("wIDTH") << QByteArray("800");
+        QTest::newRow("names with A and Z in other case")
+            << QByteArray("[Zaza]\r\nazAZ=1\r\n") << QByteArray("zAZA") << QByteArray("AZaz")
+            << QByteArray("1");
         QTest::newRow("blanks around name and value")
             << options << QByteArray("Options") << QByteArray("Height") << QByteArray("600");
         QTest::newRow("blanks around the asked names")
