@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "platform/appinfo.h"
 #include "platform/errorbox.h"
+#include "platform/filename.h"
 #include "platform/tempfolder.h"
 
 #include <QApplication>
@@ -11,15 +12,30 @@
 #include <QStyle>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
+// A file name is taken by its bytes, so that a name that is not UTF-8 still opens; the
+// options are ASCII and read the same either way.
 QStringList argumentsOf(int argc, char **argv)
 {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << fileNameFromBytes(QByteArray(argv[i]));
     return arguments;
+}
+
+// The folder of the running program, with a trailing "/", by its bytes: Qt decodes the name
+// lossily.
+QString programFolder()
+{
+    QByteArray path(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink("/proc/self/exe", path.data(), size_t(path.size()));
+    if (n <= 0 || n >= path.size())
+        return QApplication::applicationDirPath() + QLatin1Char('/');
+    path.truncate(n);
+    return fileNameFromBytes(path.first(path.lastIndexOf('/') + 1));
 }
 
 // --help and --version answer without a display.
@@ -62,7 +78,7 @@ int main(int argc, char **argv)
         return answerWithoutWindow(commandLine);
 
     TKelvaneFolders folders;
-    folders.programFolder = QApplication::applicationDirPath() + QLatin1Char('/');
+    folders.programFolder = programFolder();
     if (!guarded(nullptr, [&] { folders.tempFolder = privateTempFolder(); }))
         return 1;
 

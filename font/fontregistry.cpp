@@ -7,9 +7,9 @@
 
 #include "platform/bytetext.h"
 #include "platform/errors.h"
+#include "platform/filename.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 
@@ -32,7 +32,7 @@ constexpr qsizetype kMaxFontFileSize = 1 << 20;
 // Reads the file without following a link. Returns an empty array when it cannot.
 QByteArray readPlainFile(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(fileNameBytes(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return QByteArray();
     QByteArray bytes;

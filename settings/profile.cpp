@@ -3,9 +3,7 @@
 
 #include "platform/bytetext.h"
 #include "platform/errors.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "platform/filename.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -284,7 +282,7 @@ TFileContents readWhole(const QString &path, TFilePlace place)
     int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if (place == TFilePlace::PrivateTemporary)
         flags |= O_NOFOLLOW;
-    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    const int fd = ::open(fileNameBytes(path).constData(), flags);
     if (fd < 0) {
         result.error = errno;
         return result;
@@ -327,8 +325,7 @@ TFileContents readWhole(const QString &path, TFilePlace place)
 } // namespace
 
 TProfile::TProfile(QString path, TFilePlace place)
-    : FPath(std::move(path)),
-      FFullPath(FPath.isEmpty() ? QString() : QFileInfo(FPath).absoluteFilePath()),
+    : FPath(std::move(path)), FFullPath(FPath.isEmpty() ? QString() : absoluteFileName(FPath)),
       FPlace(place)
 { }
 

@@ -5,8 +5,7 @@
 
 #include "platform/atomicwrite.h"
 #include "platform/errors.h"
-
-#include <QFile>
+#include "platform/filename.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,7 +27,7 @@ TFileError readError(const QString &path, int error)
 
 TTextLoader::TTextLoader(const QString &path, qsizetype maxSize) : FPath(path), FMaxSize(maxSize)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = fileNameBytes(path);
     // Not blocking on open, so a pipe without a writer cannot hang the window.
     FFile = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (FFile < 0)

@@ -4,6 +4,7 @@
 #include "common/scratch.h"
 #include "platform/atomicwrite.h"
 #include "platform/errors.h"
+#include "platform/filename.h"
 
 #include <QFile>
 #include <QDir>
@@ -19,23 +20,30 @@ class TestAtomicWrite : public QObject
     Q_OBJECT
 
 private slots:
+    void writesExactBytesAndKeepsPermissions_data()
+    {
+        QTest::addColumn<QByteArray>("name"); // by its bytes
+        QTest::newRow("plain name") << QByteArray("doc.nfo");
+        QTest::newRow("name that is not UTF-8") << QByteArray("caf\xE9.nfo");
+    }
     void writesExactBytesAndKeepsPermissions()
     {
-        const QString dir = TScratch::folder(QStringLiteral("perm"));
-        const QString path = dir + QStringLiteral("doc.nfo");
-        TScratch::writeFile(path, "old");
-        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
+        QFETCH(QByteArray, name);
+        const QByteArray dir = QFile::encodeName(TScratch::folder(QStringLiteral("perm")));
+        const QByteArray path = dir + name;
+        TScratch::writeRawFile(path, "old");
+        QVERIFY(::chmod(path.constData(), 0640) == 0);
 
         QByteArray bytes;
         for (int b = 0; b < 256; ++b)
             bytes.append(char(b));
-        writeFileAtomically(path, bytes);
+        writeFileAtomically(fileNameFromBytes(path), bytes);
 
-        QCOMPARE(TScratch::readFile(path), bytes);
+        QCOMPARE(TScratch::readRawFile(path), bytes);
         struct stat st {};
-        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        QVERIFY(::stat(path.constData(), &st) == 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0640));
-        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 1); // no leftovers
+        QCOMPARE(TScratch::rawNames(dir), QList<QByteArray> {name}); // no leftovers
     }
 
     void symlinks()
