@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -38,7 +39,7 @@ QString programFolder()
     return fileNameFromBytes(path.first(path.lastIndexOf('/') + 1));
 }
 
-// --help and --version answer without a display.
+// The answers that need no window: --help, --version and a mistake.
 int answerWithoutWindow(const TCommandLine &commandLine)
 {
     switch (commandLine.action) {
@@ -50,7 +51,7 @@ int answerWithoutWindow(const TCommandLine &commandLine)
         return 0;
     case TCommandLine::Error:
         std::fprintf(stderr, "kelvane: %s\nTry 'kelvane --help' for more information.\n",
-                     commandLine.error.toLocal8Bit().constData());
+                     fileNameBytes(commandLine.error).constData()); // as typed
         return 2;
     case TCommandLine::Run:
         break;
@@ -62,20 +63,21 @@ int answerWithoutWindow(const TCommandLine &commandLine)
 
 int main(int argc, char **argv)
 {
-    // Qt's own options (-platform, -display, ...) are taken by QApplication; look at the
-    // first argument before that only for the answers that need no window.
-    const TCommandLine early = parseCommandLine(argumentsOf(argc, argv).mid(0, 1));
-    if (early.action == TCommandLine::Help || early.action == TCommandLine::Version)
-        return answerWithoutWindow(early);
-
-    QApplication application(argc, argv);
-    QApplication::setStyle(new TKelvaneStyle);
-    QApplication::setApplicationName(QStringLiteral("kelvane"));
-    QApplication::setApplicationVersion(applicationVersion());
-
+    // The whole command line is read before Qt starts, which needs a display: a mistake is
+    // reported as such, and --help and --version answer without a window.
     const TCommandLine commandLine = parseCommandLine(argumentsOf(argc, argv));
     if (commandLine.action != TCommandLine::Run)
         return answerWithoutWindow(commandLine);
+
+    // Qt takes its own options out of the arguments it is given; the names after "--" are
+    // not its to read.
+    int qtArgc = argc > 0 ? 1 + int(commandLine.qtArgumentCount) : 0;
+    std::vector<char *> qtArgv(argv, argv + qtArgc);
+    qtArgv.push_back(nullptr);
+    QApplication application(qtArgc, qtArgv.data());
+    QApplication::setStyle(new TKelvaneStyle);
+    QApplication::setApplicationName(QStringLiteral("kelvane"));
+    QApplication::setApplicationVersion(applicationVersion());
 
     TKelvaneFolders folders;
     folders.programFolder = programFolder();
