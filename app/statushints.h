@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -35,13 +36,15 @@ protected:
 
 private:
     bool isOurs(const QWidget *widget) const;
+    bool menuOpen() const;
     void pointAt(QWidget *widget);
-    void watchMenu(QMenu *menu);
-    void menuHidden();
+    void menuShown(QMenu *menu);
+    void menuHidden(QMenu *menu);
 
     QWidget *FWindow;
     QStatusBar *FBar;
     QPointer<QWidget> FUnderMouse;
+    QList<QPointer<QMenu>> FOpenMenus; // our menus shown and not hidden since
 };
 
 // "MS Sans Serif" at 11 pixels, asked for by name; the desktop's substitute serves.
