@@ -94,7 +94,8 @@ void installNfoFont(const QString &fontFile, const QString &instanceFile,
                     const QString &resourceName, bool &counted)
 {
     // Unlike a system-wide registration, Qt's lasts only for this process: every instance
-    // registers the face for itself, from the extracted file when there is a sound one.
+    // registers the face for itself. The main window has done so from the program's own copy
+    // before this runs, and these calls then change nothing.
     try {
         countAndExtract(fontFile, instanceFile, resourceName, counted);
     } catch (...) {
