@@ -8,6 +8,7 @@
 #include "platform/appinfo.h"
 #include "platform/dialogseams.h"
 #include "platform/errorbox.h"
+#include "platform/filename.h"
 
 #include "ui_kelvane.h"
 
@@ -53,8 +54,15 @@ QString firstLocalFile(const QMimeData *mime)
 {
     const QList<QUrl> urls = mime->urls();
     for (const QUrl &url : urls) {
-        if (url.isLocalFile())
-            return url.toLocalFile();
+        if (!url.isLocalFile())
+            continue;
+        // The name's own bytes, percent-decoded: toLocalFile() would lose those that are not
+        // UTF-8. Another host's file is named as toLocalFile() names it.
+        QString path = fileNameFromBytes(
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+        if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
+            path = QStringLiteral("//") + url.host() + path;
+        return path;
     }
     return QString();
 }

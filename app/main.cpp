@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "platform/appinfo.h"
 #include "platform/errorbox.h"
+#include "platform/filename.h"
 #include "platform/tempfolder.h"
 
 #include <QApplication>
@@ -11,18 +12,34 @@
 #include <QStyle>
 
 #include <cstdio>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
+// A file name is taken by its bytes, so that a name that is not UTF-8 still opens; the
+// options are ASCII and read the same either way.
 QStringList argumentsOf(int argc, char **argv)
 {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << fileNameFromBytes(QByteArray(argv[i]));
     return arguments;
 }
 
-// --help and --version answer without a display.
+// The folder of the running program, with a trailing "/", by its bytes: Qt decodes the name
+// lossily.
+QString programFolder()
+{
+    QByteArray path(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink("/proc/self/exe", path.data(), size_t(path.size()));
+    if (n <= 0 || n >= path.size())
+        return QApplication::applicationDirPath() + QLatin1Char('/');
+    path.truncate(n);
+    return fileNameFromBytes(path.first(path.lastIndexOf('/') + 1));
+}
+
+// The answers that need no window: --help, --version and a mistake.
 int answerWithoutWindow(const TCommandLine &commandLine)
 {
     switch (commandLine.action) {
@@ -34,7 +51,7 @@ int answerWithoutWindow(const TCommandLine &commandLine)
         return 0;
     case TCommandLine::Error:
         std::fprintf(stderr, "kelvane: %s\nTry 'kelvane --help' for more information.\n",
-                     commandLine.error.toLocal8Bit().constData());
+                     fileNameBytes(commandLine.error).constData()); // as typed
         return 2;
     case TCommandLine::Run:
         break;
@@ -46,23 +63,24 @@ int answerWithoutWindow(const TCommandLine &commandLine)
 
 int main(int argc, char **argv)
 {
-    // Qt's own options (-platform, -display, ...) are taken by QApplication; look at the
-    // first argument before that only for the answers that need no window.
-    const TCommandLine early = parseCommandLine(argumentsOf(argc, argv).mid(0, 1));
-    if (early.action == TCommandLine::Help || early.action == TCommandLine::Version)
-        return answerWithoutWindow(early);
-
-    QApplication application(argc, argv);
-    QApplication::setStyle(new TKelvaneStyle);
-    QApplication::setApplicationName(QStringLiteral("kelvane"));
-    QApplication::setApplicationVersion(applicationVersion());
-
+    // The whole command line is read before Qt starts, which needs a display: a mistake is
+    // reported as such, and --help and --version answer without a window.
     const TCommandLine commandLine = parseCommandLine(argumentsOf(argc, argv));
     if (commandLine.action != TCommandLine::Run)
         return answerWithoutWindow(commandLine);
 
+    // Qt takes its own options out of the arguments it is given; the names after "--" are
+    // not its to read.
+    int qtArgc = argc > 0 ? 1 + int(commandLine.qtArgumentCount) : 0;
+    std::vector<char *> qtArgv(argv, argv + qtArgc);
+    qtArgv.push_back(nullptr);
+    QApplication application(qtArgc, qtArgv.data());
+    QApplication::setStyle(new TKelvaneStyle);
+    QApplication::setApplicationName(QStringLiteral("kelvane"));
+    QApplication::setApplicationVersion(applicationVersion());
+
     TKelvaneFolders folders;
-    folders.programFolder = QApplication::applicationDirPath() + QLatin1Char('/');
+    folders.programFolder = programFolder();
     if (!guarded(nullptr, [&] { folders.tempFolder = privateTempFolder(); }))
         return 1;
 

@@ -8,6 +8,8 @@
 #include <QStatusBar>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 const char *const kWatchedMenu = "kelvaneHintsWatched";
@@ -49,26 +51,42 @@ bool TStatusHints::isOurs(const QWidget *widget) const
     return false;
 }
 
+bool TStatusHints::menuOpen() const
+{
+    return std::any_of(FOpenMenus.begin(), FOpenMenus.end(),
+                       [](const QPointer<QMenu> &menu) { return menu && menu->isVisible(); });
+}
+
 void TStatusHints::pointAt(QWidget *widget)
 {
     FUnderMouse = widget;
-    FBar->showMessage(longHintOf(widget ? widget : FWindow));
+    // While a menu is open the bar shows its highlighted item, also when the mouse leaves
+    // the widgets below as the menu takes it over; the widget's hint comes back when the
+    // menu closes.
+    if (!menuOpen())
+        FBar->showMessage(longHintOf(widget ? widget : FWindow));
 }
 
-void TStatusHints::watchMenu(QMenu *menu)
+void TStatusHints::menuShown(QMenu *menu)
 {
-    if (menu->property(kWatchedMenu).toBool())
-        return;
-    menu->setProperty(kWatchedMenu, true);
-    connect(menu, &QMenu::hovered, this,
-            [this](QAction *action) { FBar->showMessage(longHintOf(action)); });
+    FOpenMenus.append(menu);
+    if (!menu->property(kWatchedMenu).toBool()) {
+        menu->setProperty(kWatchedMenu, true);
+        connect(menu, &QMenu::hovered, this,
+                [this](QAction *action) { FBar->showMessage(longHintOf(action)); });
+    }
+    // A menu opened from the keyboard has its first item highlighted before it shows (an
+    // animated menu shows only once the animation has run), so no hovered() comes for it.
+    if (QAction *active = menu->activeAction())
+        FBar->showMessage(longHintOf(active));
 }
 
-void TStatusHints::menuHidden()
+void TStatusHints::menuHidden(QMenu *menu)
 {
+    FOpenMenus.removeAll(menu);
+    FOpenMenus.removeAll(nullptr);
     // Back to the widget under the mouse once the last menu has closed.
-    if (!qobject_cast<QMenu *>(QApplication::activePopupWidget()))
-        pointAt(FUnderMouse);
+    pointAt(FUnderMouse);
 }
 
 bool TStatusHints::eventFilter(QObject *watched, QEvent *event)
@@ -81,8 +99,7 @@ bool TStatusHints::eventFilter(QObject *watched, QEvent *event)
         // Ours decide what the bar shows; menus report their items through hovered().
         return isOurs(widget);
     case QEvent::Enter:
-        if (!qobject_cast<QMenu *>(widget) && isOurs(widget)
-            && !qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+        if (!qobject_cast<QMenu *>(widget) && isOurs(widget))
             pointAt(widget);
         break;
     case QEvent::Leave:
@@ -93,11 +110,11 @@ bool TStatusHints::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::Show:
         if (auto *menu = qobject_cast<QMenu *>(widget); menu && isOurs(menu))
-            watchMenu(menu);
+            menuShown(menu);
         break;
     case QEvent::Hide:
         if (auto *menu = qobject_cast<QMenu *>(widget); menu && isOurs(menu))
-            menuHidden();
+            menuHidden(menu);
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -34,11 +35,13 @@ protected:
 
 private:
     bool isOurs(const QWidget *widget) const;
+    bool menuOpen() const;
     void pointAt(QWidget *widget);
-    void watchMenu(QMenu *menu);
-    void menuHidden();
+    void menuShown(QMenu *menu);
+    void menuHidden(QMenu *menu);
 
     QWidget *FWindow;
     QStatusBar *FBar;
     QPointer<QWidget> FUnderMouse;
+    QList<QPointer<QMenu>> FOpenMenus; // our menus shown and not hidden since
 };

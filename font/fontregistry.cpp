@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Registering the display font with Qt. FreeType cannot map an OEM-charset font file to
-// Unicode, so the glyphs are read from the font file and handed to Qt as a bitmap font whose
-// character map is the program's byte table.
+// Unicode, so the glyphs are read from the font file (the program's own copy, or a named
+// extracted one) and handed to Qt as a bitmap font whose character map is the program's byte
+// table.
 #include "font/fonfile.h"
 #include "nfofont.h"
 

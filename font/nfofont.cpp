@@ -5,6 +5,7 @@
 
 #include "platform/atomicwrite.h"
 #include "platform/errors.h"
+#include "platform/filename.h"
 #include "settings/profile.h"
 
 #include <QFile>
@@ -23,7 +24,7 @@ const QByteArray kCounterKey = QByteArrayLiteral("Instances");
 // which keeps a file's permissions, writes it private to this user.
 void createEmptyIfMissing(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(),
+    const int fd = ::open(fileNameBytes(path).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0)
         ::close(fd);
@@ -35,7 +36,7 @@ void createEmptyIfMissing(const QString &path)
 // value of a failure, or 0.
 int changeWritable(const QString &path, bool writable)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = fileNameBytes(path);
     struct stat st = {};
     if (::lstat(name.constData(), &st) != 0)
         return errno;
@@ -73,8 +74,7 @@ void countAndExtract(const QString &fontFile, const QString &instanceFile,
 
 void removeFile(const QString &path, QString &firstFailure)
 {
-    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT
-        && firstFailure.isEmpty())
+    if (::unlink(fileNameBytes(path).constData()) != 0 && errno != ENOENT && firstFailure.isEmpty())
         firstFailure = fileErrorMessage(QStringLiteral("delete"), path, errno);
 }
 
@@ -94,7 +94,8 @@ void installNfoFont(const QString &fontFile, const QString &instanceFile,
                     const QString &resourceName, bool &counted)
 {
     // Unlike a system-wide registration, Qt's lasts only for this process: every instance
-    // registers the face for itself, from the extracted file when there is a sound one.
+    // registers the face for itself. The main window has done so from the program's own copy
+    // before this runs, and these calls then change nothing.
     try {
         countAndExtract(fontFile, instanceFile, resourceName, counted);
     } catch (...) {

@@ -18,16 +18,18 @@ inline QString nfoFontFaceName()
 // fontFile, read-only. The font file is written beside its final name and renamed into place,
 // so another instance never sees half of it, and a link of that name is replaced, never
 // followed. Sets counted as soon as the count is raised. Then registers the face for this
-// process (registerNfoFont), also when a step before failed, so that the text shows in the
-// display font whenever the program carries a sound copy of it. Throws TKelvaneError naming
-// the file when a step fails.
+// process (registerNfoFont), also when a step before failed. The main window has registered
+// it from the program's own copy by then (before any font is loaded), so for the program
+// this changes nothing; it builds the face from fontFile only for a caller that has not
+// registered it yet. Throws TKelvaneError naming the file when a step fails.
 void installNfoFont(const QString &fontFile, const QString &instanceFile,
                     const QString &resourceName, bool &counted);
 
 // Makes the face available to this process: built from fontFile, or from the embedded
-// resource of that name when that file is missing, unreadable, damaged or a link. Registering
-// again while the face is registered does nothing. Returns false when no sound font could be
-// had or Qt refused it (the text then shows in a substitute font); never throws.
+// resource of that name when fontFile is empty (as the main window asks at start), missing,
+// unreadable, damaged or a link. Registering again while the face is registered does
+// nothing, whatever file is named. Returns false when no sound font could be had or Qt
+// refused it (the text then shows in a substitute font); never throws.
 bool registerNfoFont(const QString &fontFile,
                      const QString &resourceName = QStringLiteral("NFOFONT"));
 void unregisterNfoFont();

@@ -2,8 +2,8 @@
 #include "atomicwrite.h"
 
 #include "errors.h"
+#include "filename.h"
 
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -14,15 +14,52 @@
 
 namespace {
 
-QString targetOf(const QString &path, TFilePlace place)
+// Everything here works on the name's bytes: Qt's file classes would lose a name that is not
+// UTF-8 and write beside it instead of over it.
+
+// The folder part of a path: "." for a bare name, "/" for a name in the root.
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.first(slash);
+}
+
+QByteArray nameOf(const QByteArray &path)
+{
+    return path.sliced(path.lastIndexOf('/') + 1);
+}
+
+// What a symbolic link points to, or nothing when the path is not a link.
+QByteArray linkTarget(const QByteArray &path)
+{
+    QByteArray target(256, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::readlink(path.constData(), target.data(), size_t(target.size()));
+        if (n < 0)
+            return QByteArray();
+        if (n < target.size()) {
+            target.truncate(n);
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+QByteArray targetOf(const QByteArray &path, TFilePlace place)
 {
     if (place == TFilePlace::PrivateTemporary)
         return path;
-    QFileInfo info(path);
     // Follow a chain of links to the file that really receives the bytes.
-    for (int hops = 0; info.isSymLink() && hops < 32; ++hops)
-        info.setFile(info.symLinkTarget());
-    return info.filePath();
+    QByteArray target = path;
+    for (int hops = 0; hops < 32; ++hops) {
+        const QByteArray next = linkTarget(target);
+        if (next.isEmpty())
+            break;
+        target = next.startsWith('/') ? next : folderOf(target) + '/' + next;
+    }
+    return target;
 }
 
 void writeAll(int fd, const char *data, qsizetype size)
@@ -39,34 +76,53 @@ void writeAll(int fd, const char *data, qsizetype size)
     }
 }
 
+// The file is written as a new file beside it: a folder that allows no new files keeps it
+// from being saved even when the file itself may be written, which no bare errno says.
+TFileError folderRefuses(const QString &path, const QByteArray &folder, bool exists)
+{
+    QString message
+        = QStringLiteral("Cannot write \"%1\": the folder \"%2\" does not allow new files")
+              .arg(path, absoluteFileName(fileNameFromBytes(folder)));
+    if (exists)
+        message += QStringLiteral(", and saving writes a new copy beside the file and renames "
+                                  "it into place");
+    return TFileError(message + QLatin1Char('.'));
+}
+
 } // namespace
 
 void writeFileAtomically(const QString &path, QByteArrayView bytes, TFilePlace place)
 {
-    const QString target = targetOf(path, place);
-    const QFileInfo info(target);
-    const QByteArray targetName = QFile::encodeName(target);
+    const QByteArray target = targetOf(fileNameBytes(path), place);
 
     // A link that is to be replaced says nothing about the new file: look at the link itself.
     struct stat old = {};
-    const bool exists
-        = (place == TFilePlace::PrivateTemporary ? ::lstat(targetName.constData(), &old)
-                                                 : ::stat(targetName.constData(), &old))
+    const bool exists = (place == TFilePlace::PrivateTemporary ? ::lstat(target.constData(), &old)
+                                                               : ::stat(target.constData(), &old))
             == 0
         && !S_ISLNK(old.st_mode);
     if (exists && S_ISDIR(old.st_mode))
         throw TFileError(fileErrorMessage(QStringLiteral("write"), path, EISDIR));
+    // The rename would replace a write-protected file as readily as any other: a user file
+    // is replaced only when it could have been written in place (root may, as with QSaveFile).
+    // The program's own files in the private temporary folder are replaced whatever their
+    // permissions: it write-protects its font file itself.
+    if (exists && place == TFilePlace::UserFile
+        && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+        throw TFileError(fileErrorMessage(QStringLiteral("write"), path, errno));
 
     // The temporary file lives in the target's folder, so the rename cannot cross file systems.
+    const QByteArray folder = folderOf(target);
     QByteArray tempName;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempName = QFile::encodeName(
-            info.absolutePath() + QStringLiteral("/.") + info.fileName()
-            + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                            QLatin1Char('0')));
+        tempName = folder + "/." + nameOf(target) + '.'
+            + QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0')
+            + ".tmp";
         fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                     0666);
+        if (fd < 0 && errno == EACCES)
+            throw folderRefuses(path, folder, exists);
         if (fd < 0 && errno != EEXIST)
             throw TFileError(fileErrorMessage(QStringLiteral("write"), path, errno));
     }
@@ -90,7 +146,7 @@ void writeFileAtomically(const QString &path, QByteArrayView bytes, TFilePlace p
         fd = -1;
         if (closed != 0)
             throw errno;
-        if (::rename(tempName.constData(), targetName.constData()) != 0)
+        if (::rename(tempName.constData(), target.constData()) != 0)
             throw errno;
     } catch (int error) {
         if (fd >= 0)

@@ -6,13 +6,18 @@
 
 // Where a written file lives, which decides how links and the disk are treated.
 enum class TFilePlace {
-    UserFile, // documents and settings: a link is written through, the bytes reach the disk
-    PrivateTemporary, // the private temporary folder: a link is replaced by a plain file, and
-                      // the file is not synced (it lives only as long as the session)
+    UserFile, // documents and settings: a link is written through, the bytes reach the disk,
+              // a write-protected file is refused
+    PrivateTemporary, // the private temporary folder: a link is replaced by a plain file, a
+                      // write-protected one too, and the file is not synced (it lives only as
+                      // long as the session)
 };
 
 // Writes the bytes to a new file beside the target and renames it into place, so a failed
 // write (disk full, no permission, a folder of that name) leaves the old file whole. An
-// existing target keeps its permissions. Throws TFileError naming the file and the reason.
+// existing target keeps its permissions. A user file that the user may not write is not
+// replaced, and a file in a folder that allows no new files cannot be written (the new copy
+// cannot be made); the message then says so. The name is used by its bytes (fileNameBytes).
+// Throws TFileError naming the file and the reason.
 void writeFileAtomically(const QString &path, QByteArrayView bytes,
                          TFilePlace place = TFilePlace::UserFile);

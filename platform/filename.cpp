@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filename.h"
 
+#include <QDir>
+
+#include <cerrno>
+#include <unistd.h>
+
 namespace {
 
 constexpr char16_t kRawBase = 0xDC00;
@@ -122,4 +127,18 @@ bool hasRawBytes(const QString &name)
             return true;
     }
     return false;
+}
+
+QString absoluteFileName(const QString &name)
+{
+    if (name.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(name);
+    QByteArray folder(256, Qt::Uninitialized);
+    while (::getcwd(folder.data(), size_t(folder.size())) == nullptr) {
+        if (errno != ERANGE)
+            return QDir::cleanPath(name); // no current folder left: the name as it stands
+        folder.resize(folder.size() * 2);
+    }
+    folder.truncate(qsizetype(qstrlen(folder.constData())));
+    return QDir::cleanPath(fileNameFromBytes(folder) + QLatin1Char('/') + name);
 }

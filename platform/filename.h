@@ -21,3 +21,7 @@ QString fileNameFromBytes(const QByteArray &bytes);
 
 // True when the name holds bytes that are not UTF-8 (Qt's own file classes cannot reach it).
 bool hasRawBytes(const QString &name);
+
+// The name made absolute against the current folder (read as bytes, so a folder whose name is
+// not UTF-8 stays reachable) and cleaned of "." and ".." parts, as QFileInfo would give it.
+QString absoluteFileName(const QString &name);

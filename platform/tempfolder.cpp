@@ -3,9 +3,9 @@
 
 #include "atomicwrite.h"
 #include "errors.h"
+#include "filename.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -35,11 +35,11 @@ QString withSlash(QString path)
 QString privateTempFolder(const QString &runtimeDir, const QString &fallbackBase)
 {
     // A relative runtime folder is invalid: it would change with the working folder.
-    if (QDir::isAbsolutePath(runtimeDir) && isPrivateFolder(QFile::encodeName(runtimeDir), true))
+    if (QDir::isAbsolutePath(runtimeDir) && isPrivateFolder(fileNameBytes(runtimeDir), true))
         return withSlash(runtimeDir);
 
     const QString folder = withSlash(fallbackBase) + QStringLiteral("kelvane-%1").arg(::getuid());
-    const QByteArray name = QFile::encodeName(folder);
+    const QByteArray name = fileNameBytes(folder);
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
         throw TKelvaneError(fileErrorMessage(QStringLiteral("create the folder"), folder, errno));
     if (!isPrivateFolder(name, false))
@@ -52,5 +52,5 @@ QString privateTempFolder(const QString &runtimeDir, const QString &fallbackBase
 
 QString privateTempFolder()
 {
-    return privateTempFolder(qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/tmp"));
+    return privateTempFolder(fileNameFromBytes(qgetenv("XDG_RUNTIME_DIR")), QStringLiteral("/tmp"));
 }

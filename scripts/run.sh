@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds the program (installing what the build needs) and starts it, with an optional file:
-#   scripts/run.sh [FILE]
+# Builds the program (installing what the build needs) and starts it with the arguments as
+# given, which the program reads as its own command line:
+#   scripts/run.sh [OPTION]... [--] [FILE]
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/packages.sh"
@@ -8,7 +9,4 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/ensure-packages.sh" $KELVANE_BUILD_PACKAGES
 cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_TESTS=OFF >/dev/null
 cmake --build "$here/build" --target kelvane
-if [ $# -gt 0 ]; then
-    exec "$here/build/app/kelvane" -- "$@"
-fi
-exec "$here/build/app/kelvane"
+exec "$here/build/app/kelvane" "$@"

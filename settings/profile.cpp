@@ -3,6 +3,7 @@
 
 #include "platform/bytetext.h"
 #include "platform/errors.h"
+#include "platform/filename.h"
 #include "platform/filereader.h"
 
 #include <QFile>
@@ -298,8 +299,7 @@ TFileContents readWhole(const QString &path, TFilePlace place)
 } // namespace
 
 TProfile::TProfile(QString path, TFilePlace place)
-    : FPath(std::move(path)),
-      FFullPath(FPath.isEmpty() ? QString() : QFileInfo(FPath).absoluteFilePath()),
+    : FPath(std::move(path)), FFullPath(FPath.isEmpty() ? QString() : absoluteFileName(FPath)),
       FPlace(place)
 { }
 
@@ -451,12 +451,7 @@ void TProfile::EraseSection(const QByteArray &section)
 
 qint32 TProfile::parseInteger(const QByteArray &text, qint32 defaultValue)
 {
-    QByteArray replaced;
     QByteArrayView rest = text;
-    if (text.size() > 2 && (text.startsWith("0x") || text.startsWith("0X"))) {
-        replaced = '$' + text.sliced(2);
-        rest = replaced;
-    }
     qsizetype first = 0;
     while (first < rest.size() && isBlank(rest[first]))
         ++first;

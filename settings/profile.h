@@ -61,8 +61,7 @@ public:
     // that is not there leaves the file untouched (no error).
     void EraseSection(const QByteArray &section);
 
-    // The integer rule, also for values read elsewhere. A text longer than 2 characters that
-    // begins with "0x" or "0X" has those two replaced by "$"; leading blanks are skipped; then
+    // The integer rule, also for values read elsewhere. Leading blanks are skipped; then
     // either decimal digits with an optional "-" or "+" within the signed 32-bit range, or a
     // prefix "$", "x", "X", "0x" or "0X" with hexadecimal digits whose value fits 32 bits,
     // taken as a 32-bit pattern ("$FFFFFFFF" is -1). Anything else gives the default.

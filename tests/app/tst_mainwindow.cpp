@@ -829,6 +829,77 @@ private slots:
         const QImage glyph = child(QStringLiteral("sbtEditStyles"))->grab().toImage();
         QVERIFY(paintedPixels(glyph.copy(0, 0, 24, 22)) > 40);
     }
+
+    // A menu opened from the keyboard highlights its first item, whose hint shows at once;
+    // moving the highlight with the arrow keys shows the next one.
+    void menuOpenedFromTheKeyboardShowsTheHighlightedHint_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<bool>("animated"); // the desktop animates menus
+        QTest::addColumn<bool>("grabbed"); // the window system reports the mouse as gone
+        QTest::addColumn<QString>("firstHint");
+        QTest::addColumn<QString>("secondHint");
+
+        const QString newHint = QStringLiteral("Create a new (blank) document.");
+        const QString openHint = QStringLiteral("Open an .nfo/.diz/.txt file.");
+        QTest::newRow("Alt+F") << int(Qt::Key_F) << "mmiFile" << false << false << newHint
+                               << openHint;
+        QTest::newRow("Alt+F, animated menus")
+            << int(Qt::Key_F) << "mmiFile" << true << false << newHint << openHint;
+        QTest::newRow("Alt+I, mouse grabbed by the menu")
+            << int(Qt::Key_I) << "mmiHelp" << false << true << "Visit the home page of Ostreva."
+            << "Visit the web page of Kelvane.";
+    }
+    void menuOpenedFromTheKeyboardShowsTheHighlightedHint()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, menu);
+        QFETCH(bool, animated);
+        QFETCH(bool, grabbed);
+        QFETCH(QString, firstHint);
+        QFETCH(QString, secondHint);
+
+        // The desktop's effects are put back whatever the outcome.
+        struct TEffects
+        {
+            bool general = QApplication::isEffectEnabled(Qt::UI_General);
+            bool animate = QApplication::isEffectEnabled(Qt::UI_AnimateMenu);
+            ~TEffects()
+            {
+                QApplication::setEffectEnabled(Qt::UI_General, general);
+                QApplication::setEffectEnabled(Qt::UI_AnimateMenu, animate);
+            }
+        } const effects;
+        if (animated) {
+            // The menu shows only once its animation has run.
+            QApplication::setEffectEnabled(Qt::UI_General, true);
+            QApplication::setEffectEnabled(Qt::UI_AnimateMenu, true);
+        }
+
+        QVERIFY(showActive());
+        // The mouse rests on the text area, as it does while one types.
+        QWidget *text = FWindow->textArea()->viewport();
+        QTest::mouseMove(text, text->rect().center());
+        QTRY_COMPARE(statusBar()->currentMessage(), kReady);
+        auto *popup = child<QMenu>(menu);
+        QTest::keyClick(FWindow.get(), Qt::Key(key), Qt::AltModifier);
+        QTRY_VERIFY(popup->isVisible());
+        if (grabbed) {
+            // What a pointer grab of the menu reports: the widgets under the mouse are left.
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(text, &leave);
+            QApplication::sendEvent(FWindow.get(), &leave);
+        }
+        QTRY_COMPARE(statusBar()->currentMessage(), firstHint);
+
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTRY_COMPARE(statusBar()->currentMessage(), secondHint);
+
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTest::keyClick(child<QMenuBar>(QStringLiteral("mmKelvane")), Qt::Key_Escape);
+    }
 };
 
 QTEST_MAIN(TestMainWindow)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Every test program runs inside its own scratch folder (tests/run-in-scratch.sh); these
@@ -16,5 +17,12 @@ QByteArray readFile(const QString &path);
 
 // A fixture file shipped beside the tests (tests/<relativePath>).
 QString fixture(const QString &relativePath);
+
+// Files by the bytes of their names, through the system calls alone, so that a test can make
+// and find names that are not UTF-8 without the program's own name handling.
+void writeRawFile(const QByteArray &path, const QByteArray &bytes);
+QByteArray readRawFile(const QByteArray &path); // empty when it cannot be read
+// The names in the folder ("." and ".." left out), sorted.
+QList<QByteArray> rawNames(const QByteArray &folder);
 
 } // namespace TScratch

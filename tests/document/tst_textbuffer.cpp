@@ -6,6 +6,7 @@
 #include "document/textloader.h"
 #include "document/undohistory.h"
 #include "platform/errors.h"
+#include "platform/filename.h"
 
 #include "common/scratch.h"
 #include "common/throws.h"
@@ -430,22 +431,29 @@ private slots:
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<qsizetype>("pieceSize");
+        QTest::addColumn<QByteArray>("name"); // the file's name, by its bytes
         QByteArray allBytes;
         for (int b = 0; b < 256; ++b)
             allBytes += char(b);
-        QTest::newRow("empty file") << QByteArray() << qsizetype(4);
-        QTest::newRow("all 256 byte values, small pieces") << allBytes + allBytes << qsizetype(3);
-        QTest::newRow("CR at every piece end") << QByteArray("ab\r\ncd\r\nef\r") << qsizetype(4);
+        const QByteArray doc = "doc.nfo";
+        QTest::newRow("empty file") << QByteArray() << qsizetype(4) << doc;
+        QTest::newRow("all 256 byte values, small pieces")
+            << allBytes + allBytes << qsizetype(3) << doc;
+        QTest::newRow("CR at every piece end")
+            << QByteArray("ab\r\ncd\r\nef\r") << qsizetype(4) << doc;
         QTest::newRow("LF-only lines")
-            << QByteArray(5000, 'x').replace("xxxxxxxxx", "line\n") << qsizetype(1000);
+            << QByteArray(5000, 'x').replace("xxxxxxxxx", "line\n") << qsizetype(1000) << doc;
+        QTest::newRow("name that is not UTF-8")
+            << QByteArray("caf\x82\r\n") << qsizetype(4) << QByteArray("caf\xE9.nfo");
     }
     void loadInPieces()
     {
         QFETCH(QByteArray, file);
         QFETCH(qsizetype, pieceSize);
-        const QString path = TScratch::folder(QStringLiteral("load")) + QStringLiteral("doc.nfo");
-        TScratch::writeFile(path, file);
-        TTextLoader loader(path);
+        QFETCH(QByteArray, name);
+        const QByteArray path = QFile::encodeName(TScratch::folder(QStringLiteral("load"))) + name;
+        TScratch::writeRawFile(path, file);
+        TTextLoader loader(fileNameFromBytes(path));
         QCOMPARE(loader.fileSize(), file.size());
         TTextBuffer buffer;
         while (!loader.atEnd())

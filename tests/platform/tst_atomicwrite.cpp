@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/asuser.h"
 #include "common/filesizelimit.h"
 #include "common/scratch.h"
 #include "platform/atomicwrite.h"
 #include "platform/errors.h"
+#include "platform/filename.h"
 
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 class TestAtomicWrite : public QObject
@@ -16,23 +20,30 @@ class TestAtomicWrite : public QObject
     Q_OBJECT
 
 private slots:
+    void writesExactBytesAndKeepsPermissions_data()
+    {
+        QTest::addColumn<QByteArray>("name"); // by its bytes
+        QTest::newRow("plain name") << QByteArray("doc.nfo");
+        QTest::newRow("name that is not UTF-8") << QByteArray("caf\xE9.nfo");
+    }
     void writesExactBytesAndKeepsPermissions()
     {
-        const QString dir = TScratch::folder(QStringLiteral("perm"));
-        const QString path = dir + QStringLiteral("doc.nfo");
-        TScratch::writeFile(path, "old");
-        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
+        QFETCH(QByteArray, name);
+        const QByteArray dir = QFile::encodeName(TScratch::folder(QStringLiteral("perm")));
+        const QByteArray path = dir + name;
+        TScratch::writeRawFile(path, "old");
+        QVERIFY(::chmod(path.constData(), 0640) == 0);
 
         QByteArray bytes;
         for (int b = 0; b < 256; ++b)
             bytes.append(char(b));
-        writeFileAtomically(path, bytes);
+        writeFileAtomically(fileNameFromBytes(path), bytes);
 
-        QCOMPARE(TScratch::readFile(path), bytes);
+        QCOMPARE(TScratch::readRawFile(path), bytes);
         struct stat st {};
-        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        QVERIFY(::stat(path.constData(), &st) == 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0640));
-        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 1); // no leftovers
+        QCOMPARE(TScratch::rawNames(dir), QList<QByteArray> {name}); // no leftovers
     }
 
     void symlinks()
@@ -81,6 +92,52 @@ private slots:
         QCOMPARE(TScratch::readFile(dir + QStringLiteral("plain")), QByteArray("old"));
         QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
                  2);
+    }
+
+    // Root ignores permissions: these run as nobody when the suite runs as root.
+    void protectedFileOrFolderIsNotWritten_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<QString>("reason"); // %1: the folder
+        QTest::newRow("write-protected file")
+            << true << 0444 << 0755 << QString::fromLocal8Bit(std::strerror(EACCES)) + '.';
+        QTest::newRow("writable file in a write-protected folder")
+            << true << 0644 << 0555
+            << QStringLiteral("the folder \"%1\" does not allow new files, and saving writes a "
+                              "new copy beside the file and renames it into place.");
+        QTest::newRow("new file in a write-protected folder")
+            << false << 0644 << 0555
+            << QStringLiteral("the folder \"%1\" does not allow new files.");
+    }
+    void protectedFileOrFolderIsNotWritten()
+    {
+        KELVANE_RUN_AS_NOBODY();
+        QFETCH(bool, exists);
+        QFETCH(int, fileMode);
+        QFETCH(int, folderMode);
+        QFETCH(QString, reason);
+        const QString folder = TScratch::folder(QStringLiteral("protected")) + QStringLiteral("in");
+        QVERIFY(QDir().mkdir(folder));
+        const QString path = folder + QStringLiteral("/a.nfo");
+        if (exists) {
+            TScratch::writeFile(path, "old");
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)) == 0);
+        }
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
+
+        QString message;
+        try {
+            writeFileAtomically(path, "new");
+        } catch (const TFileError &error) {
+            message = error.message();
+        }
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+
+        QCOMPARE(message, QStringLiteral("Cannot write \"%1\": ").arg(path) + reason.arg(folder));
+        QCOMPARE(TScratch::readFile(path), exists ? QByteArray("old") : QByteArray());
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), exists ? 1 : 0);
     }
 
     void aFullDiskLeavesTheOldFileWhole()

@@ -3,6 +3,29 @@
 
 #include <QTest>
 
+#include <iconv.h>
+
+namespace {
+
+// The character that the C library's own code page 437 table gives the byte, or -1 when it
+// has none. The library is an independent source of the table; it maps 0x01-0x1F and 0x7F to
+// the control codes, where the program shows pictures.
+int libraryCharacter(iconv_t cp437, uchar byte)
+{
+    char in[1] = {char(byte)};
+    char32_t out[2] = {};
+    char *inPointer = in;
+    char *outPointer = reinterpret_cast<char *>(out);
+    size_t inLeft = sizeof in;
+    size_t outLeft = sizeof out;
+    if (::iconv(cp437, &inPointer, &inLeft, &outPointer, &outLeft) == size_t(-1)
+        || outLeft != sizeof out - sizeof(char32_t))
+        return -1;
+    return int(out[0]);
+}
+
+} // namespace
+
 class TestByteText : public QObject
 {
     Q_OBJECT
@@ -16,6 +39,29 @@ private slots:
         QCOMPARE(seen.size(), 256);
     }
 
+    void textAndGraphicsMatchTheLibraryTable_data()
+    {
+        QTest::addColumn<int>("byte");
+        QTest::addColumn<int>("unicode");
+        const iconv_t cp437 = ::iconv_open("UTF-32LE", "CP437");
+        QVERIFY2(cp437 != iconv_t(-1), "the C library has no CP437 table");
+        for (int byte = 0x20; byte <= 0xFF; ++byte) {
+            if (byte == 0x7F)
+                continue;
+            QTest::addRow("0x%02X", byte) << byte << libraryCharacter(cp437, uchar(byte));
+        }
+        ::iconv_close(cp437);
+    }
+    void textAndGraphicsMatchTheLibraryTable()
+    {
+        QFETCH(int, byte);
+        QFETCH(int, unicode);
+        QCOMPARE(int(TByteText::toChar(uchar(byte))), unicode);
+        QCOMPARE(TByteText::toByte(char32_t(unicode)), byte);
+    }
+
+    // Spot checks, among them the pictures of the control codes, which the library table
+    // does not have.
     void characters_data()
     {
         QTest::addColumn<int>("byte");

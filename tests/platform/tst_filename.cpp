@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/filename.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestFileName : public QObject
 {
@@ -45,6 +51,33 @@ private slots:
         QCOMPARE(fileNameBytes(name), name.toUtf8());
         QCOMPARE(fileNameFromBytes(name.toUtf8()), name);
         QVERIFY(!hasRawBytes(name));
+    }
+
+    // "<cwd>" stands for the current folder, whose own name is not UTF-8.
+    void absoluteNames_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("absolute") << QByteArray("/tmp/a.nfo") << QByteArray("/tmp/a.nfo");
+        QTest::newRow("absolute with . and ..")
+            << QByteArray("/tmp/./x//../a.nfo") << QByteArray("/tmp/a.nfo");
+        QTest::newRow("relative") << QByteArray("a.nfo") << QByteArray("<cwd>/a.nfo");
+        QTest::newRow("relative, not UTF-8")
+            << QByteArray("sub/caf\xE9.nfo") << QByteArray("<cwd>/sub/caf\xE9.nfo");
+        QTest::newRow("relative, up a folder")
+            << QByteArray("../a.nfo") << QByteArray("<up>/a.nfo");
+    }
+    void absoluteNames()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, expected);
+        const QByteArray up = QFile::encodeName(QDir::currentPath());
+        const QByteArray folder = up + "/r\xE9pertoire";
+        QVERIFY(::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST);
+        QVERIFY(::chdir(folder.constData()) == 0);
+        const QString absolute = absoluteFileName(fileNameFromBytes(name));
+        QVERIFY(::chdir(up.constData()) == 0);
+        QCOMPARE(fileNameBytes(absolute), expected.replace("<cwd>", folder).replace("<up>", up));
     }
 };
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/asuser.h"
 #include "common/scratch.h"
 #include "platform/errors.h"
 #include "settings/profile.h"
@@ -8,7 +9,9 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,6 +138,9 @@ private slots:
                                << QByteArray("800");
         QTest::newRow("names in other case")
             << options << QByteArray("OPTIONS") << QByteArray("wIDTH") << QByteArray("800");
+        QTest::newRow("names with A and Z in other case")
+            << QByteArray("[Zaza]\r\nazAZ=1\r\n") << QByteArray("zAZA") << QByteArray("AZaz")
+            << QByteArray("1");
         QTest::newRow("blanks around name and value")
             << options << QByteArray("Options") << QByteArray("Height") << QByteArray("600");
         QTest::newRow("blanks around the asked names")
@@ -526,6 +532,27 @@ private slots:
         }
         if (!before.isEmpty())
             QVERIFY(TScratch::readFile(path).startsWith(before));
+    }
+
+    // Root ignores permissions: this runs as nobody when the suite runs as root.
+    void writeProtectedFileIsNotReplaced()
+    {
+        KELVANE_RUN_AS_NOBODY();
+        const QString path = FDir + QStringLiteral("kelvane.ini");
+        const QByteArray before = "[Options]\r\nWidth=640\r\n";
+        TScratch::writeFile(path, before);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
+        TProfile profile(path);
+        try {
+            profile.WriteString("Options", "Width", "800");
+            QFAIL("the write-protected file was written");
+        } catch (const TFileError &error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("Cannot write \"%1\": %2.")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(EACCES))));
+        }
+        QCOMPARE(TScratch::readFile(path), before);
+        QCOMPARE(profile.ReadString("Options", "Width", Default), QByteArray("640"));
     }
 
     void unusableFilesReadAsDefaults_data()

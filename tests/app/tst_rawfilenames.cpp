@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Documents whose names are not UTF-8 ("caf\xE9.nfo", as old archives hold them) open from the
+// command line and from a drop, and are saved back under the very same name.
+#include "app/mKelvane.h"
+#include "app/startup.h"
+#include "app/textarea/textarea.h"
+#include "common/modalanswer.h"
+#include "common/scratch.h"
+#include "platform/filename.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTest>
+
+namespace {
+
+const QByteArray kName = "caf\xE9.nfo";
+const QByteArray kText = "caf\x82 \xDB\xB2\xB1\r\nsecond line";
+
+TKelvaneFolders scratchFolders()
+{
+    return TKelvaneFolders {TScratch::folder(QStringLiteral("program")),
+                            TScratch::folder(QStringLiteral("temp"))};
+}
+
+} // namespace
+
+class TestRawFileNames : public QObject
+{
+    Q_OBJECT
+
+    QByteArray FDir; // the documents' folder, by its bytes, with a trailing "/"
+
+private slots:
+    void init()
+    {
+        FDir = QFile::encodeName(TScratch::folder(QStringLiteral("docs")));
+        TScratch::writeRawFile(FDir + kName, kText);
+    }
+
+    void commandLineFileOpensAndSavesUnderItsName()
+    {
+        const std::unique_ptr<TKelvane> windows
+            = startKelvane(scratchFolders(), fileNameFromBytes(FDir + kName));
+        TKelvane &window = *windows;
+        window.document()->finishLoading();
+        QCOMPARE(window.document()->text(), kText);
+        QCOMPARE(fileNameBytes(window.fileName()), FDir + kName);
+        QVERIFY(!window.isModified());
+
+        window.textArea()->selectAll();
+        window.textArea()->replaceSelection("saved \xDB");
+        QVERIFY(window.isModified());
+        const auto unexpected = TModalAnswer::messageBox(QMessageBox::Ok);
+        auto *save = window.findChild<QAction *>(QStringLiteral("actionSave"));
+        QVERIFY(save);
+        save->trigger();
+        unexpected->armed = false;
+        QVERIFY2(!unexpected->answered, qPrintable(unexpected->text));
+
+        QVERIFY(!window.isModified());
+        QCOMPARE(TScratch::readRawFile(FDir + kName), QByteArray("saved \xDB"));
+        QCOMPARE(TScratch::rawNames(FDir), QList<QByteArray> {kName});
+    }
+
+    void droppedFileUrlOpens()
+    {
+        const std::unique_ptr<TKelvane> windows = startKelvane(scratchFolders(), QString());
+        TKelvane &window = *windows;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // As the desktop sends it: a URI list with the name's bytes percent-encoded.
+        QMimeData mime;
+        mime.setData(QStringLiteral("text/uri-list"),
+                     "file://" + FDir.toPercentEncoding("/") + "caf%E9.nfo\r\n");
+        const auto unexpected = TModalAnswer::messageBox(QMessageBox::Ok);
+        const QPointF at(window.width() / 2, window.height() / 2);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &drop);
+
+        QTRY_VERIFY(!window.fileName().isEmpty() || unexpected->answered);
+        unexpected->armed = false;
+        QVERIFY2(!unexpected->answered, qPrintable(unexpected->text));
+        QCOMPARE(fileNameBytes(window.fileName()), FDir + kName);
+        window.document()->finishLoading();
+        QCOMPARE(window.document()->text(), kText);
+        QVERIFY(!window.isModified());
+    }
+};
+
+QTEST_MAIN(TestRawFileNames)
+#include "tst_rawfilenames.moc"
