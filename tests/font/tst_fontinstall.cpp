@@ -2,6 +2,7 @@
 #include "app/mKelvane.h"
 #include "app/textarea/textarea.h"
 #include "common/scratch.h"
+#include "common/throws.h"
 #include "font/nfofont.h"
 #include "platform/errors.h"
 
@@ -81,7 +82,24 @@ QString folderOfLength(const QString &base, int length)
     return path.size() == length && QDir().mkpath(path) ? path : QString();
 }
 
+// What stands at the font file's name before the start.
+enum class TFontBefore {
+    None,
+    Stale, // a read-only copy that no instance uses
+    Running, // the copy of an instance that runs
+    Link, // a link to someone else's file
+};
+
+// What keeps the start from installing the font.
+enum class TObstacle { None, FolderIsAFile, CounterIsAFolder, FontIsAFolder };
+// What the start's error must name.
+enum class TNamed { Counter, Font, Resource };
+
 } // namespace
+
+Q_DECLARE_METATYPE(TFontBefore)
+Q_DECLARE_METATYPE(TObstacle)
+Q_DECLARE_METATYPE(TNamed)
 
 class TestFontInstall : public QObject
 {
@@ -93,7 +111,7 @@ private slots:
     void counterCases_data()
     {
         QTest::addColumn<QByteArray>("counterBefore"); // null: no counter file
-        QTest::addColumn<QString>("fontBefore"); // none, stale, running, link
+        QTest::addColumn<TFontBefore>("fontBefore");
         QTest::addColumn<bool>("deleteCounterWhileRunning");
         QTest::addColumn<QByteArray>("countAfterStart");
         QTest::addColumn<bool>("extracted");
@@ -102,32 +120,32 @@ private slots:
 
         const QByteArray none;
         QTest::newRow("clean folder")
-            << none << "none" << false << QByteArray("1") << true << true << none;
-        QTest::newRow("counter empty")
-            << QByteArray("") << "none" << false << QByteArray("1") << true << true << none;
+            << none << TFontBefore::None << false << QByteArray("1") << true << true << none;
+        QTest::newRow("counter empty") << QByteArray("") << TFontBefore::None << false
+                                       << QByteArray("1") << true << true << none;
         QTest::newRow("counter lacks the key")
-            << QByteArray("[InstanceCount]\r\nOther=5\r\n") << "none" << false << QByteArray("1")
-            << true << true << none;
+            << QByteArray("[InstanceCount]\r\nOther=5\r\n") << TFontBefore::None << false
+            << QByteArray("1") << true << true << none;
         QTest::newRow("counter holds 0")
-            << QByteArray("[InstanceCount]\r\nInstances=0\r\n") << "none" << false
+            << QByteArray("[InstanceCount]\r\nInstances=0\r\n") << TFontBefore::None << false
             << QByteArray("1") << true << true << none;
         QTest::newRow("second instance")
-            << QByteArray("[InstanceCount]\r\nInstances=1\r\n") << "running" << false
+            << QByteArray("[InstanceCount]\r\nInstances=1\r\n") << TFontBefore::Running << false
             << QByteArray("2") << false << false << QByteArray("1");
         QTest::newRow("counter holds -3")
-            << QByteArray("[InstanceCount]\r\nInstances=-3\r\n") << "none" << false
+            << QByteArray("[InstanceCount]\r\nInstances=-3\r\n") << TFontBefore::None << false
             << QByteArray("-2") << false << true << none;
         QTest::newRow("counter deleted while running")
-            << none << "none" << true << QByteArray("1") << true << true << none;
+            << none << TFontBefore::None << true << QByteArray("1") << true << true << none;
         QTest::newRow("leftover read-only font, no counter")
-            << none << "stale" << false << QByteArray("1") << true << true << none;
+            << none << TFontBefore::Stale << false << QByteArray("1") << true << true << none;
         QTest::newRow("font name is a link")
-            << none << "link" << false << QByteArray("1") << true << true << none;
+            << none << TFontBefore::Link << false << QByteArray("1") << true << true << none;
     }
     void counterCases()
     {
         QFETCH(QByteArray, counterBefore);
-        QFETCH(QString, fontBefore);
+        QFETCH(TFontBefore, fontBefore);
         QFETCH(bool, deleteCounterWhileRunning);
         QFETCH(QByteArray, countAfterStart);
         QFETCH(bool, extracted);
@@ -142,12 +160,18 @@ private slots:
         if (!counterBefore.isNull())
             TScratch::writeFile(counterFile, counterBefore);
         const QByteArray foreign = QByteArrayLiteral("not this program's font\0\r\n\xFF");
-        if (fontBefore == QLatin1String("stale") || fontBefore == QLatin1String("running")) {
+        switch (fontBefore) {
+        case TFontBefore::None:
+            break;
+        case TFontBefore::Stale:
+        case TFontBefore::Running:
             TScratch::writeFile(fontFile, foreign);
             QVERIFY(QFile::setPermissions(fontFile, QFile::ReadOwner | QFile::ReadGroup));
-        } else if (fontBefore == QLatin1String("link")) {
+            break;
+        case TFontBefore::Link:
             TScratch::writeFile(outside, foreign);
             QVERIFY(QFile::link(outside, fontFile));
+            break;
         }
         const QByteArray resource = nfoFontResource(kResource);
 
@@ -160,9 +184,9 @@ private slots:
             QCOMPARE(TScratch::readFile(fontFile), resource);
         } else {
             QCOMPARE(TScratch::readFile(fontFile),
-                     fontBefore == QLatin1String("none") ? QByteArray() : foreign);
+                     fontBefore == TFontBefore::None ? QByteArray() : foreign);
         }
-        if (fontBefore == QLatin1String("link"))
+        if (fontBefore == TFontBefore::Link)
             QCOMPARE(TScratch::readFile(outside), foreign);
         QCOMPARE(displayFamily(), nfoFontFaceName());
 
@@ -180,55 +204,58 @@ private slots:
             QCOMPARE(entries(temp), QStringList({kFontName, kCounterName}));
             QCOMPARE(TScratch::readFile(fontFile), foreign);
         }
-        if (fontBefore == QLatin1String("link"))
+        if (fontBefore == TFontBefore::Link)
             QCOMPARE(TScratch::readFile(outside), foreign);
     }
 
     void startFailures_data()
     {
-        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<TObstacle>("obstacle");
         QTest::addColumn<QString>("resource");
         QTest::addColumn<bool>("counted");
-        QTest::addColumn<QString>("named"); // what the message must name
+        QTest::addColumn<TNamed>("named"); // what the message must name
 
         QTest::newRow("temporary folder is a file")
-            << "folder is a file" << kResource << false << "counter";
+            << TObstacle::FolderIsAFile << kResource << false << TNamed::Counter;
         QTest::newRow("counter name is a folder")
-            << "counter is a folder" << kResource << false << "counter";
-        QTest::newRow("font name is a folder") << "font is a folder" << kResource << true << "font";
-        QTest::newRow("resource missing") << "none"
-                                          << "NOSUCHFONT" << true << "NOSUCHFONT";
+            << TObstacle::CounterIsAFolder << kResource << false << TNamed::Counter;
+        QTest::newRow("font name is a folder")
+            << TObstacle::FontIsAFolder << kResource << true << TNamed::Font;
+        QTest::newRow("resource missing")
+            << TObstacle::None << QStringLiteral("NOSUCHFONT") << true << TNamed::Resource;
     }
     void startFailures()
     {
-        QFETCH(QString, obstacle);
+        QFETCH(TObstacle, obstacle);
         QFETCH(QString, resource);
         QFETCH(bool, counted);
-        QFETCH(QString, named);
+        QFETCH(TNamed, named);
 
         QString temp = TScratch::folder(QStringLiteral("failures"));
-        if (obstacle == QLatin1String("folder is a file")) {
+        switch (obstacle) {
+        case TObstacle::None:
+            break;
+        case TObstacle::FolderIsAFile:
             // Root writes anywhere, but not below a plain file.
             TScratch::writeFile(temp + QStringLiteral("plain"), "x");
             temp += QStringLiteral("plain/");
-        } else if (obstacle == QLatin1String("counter is a folder")) {
+            break;
+        case TObstacle::CounterIsAFolder:
             QVERIFY(QDir().mkdir(temp + kCounterName));
-        } else if (obstacle == QLatin1String("font is a folder")) {
+            break;
+        case TObstacle::FontIsAFolder:
             QVERIFY(QDir().mkdir(temp + kFontName));
+            break;
         }
         const QString fontFile = temp + kFontName;
         const QString counterFile = temp + kCounterName;
+        const QString expected = named == TNamed::Counter ? counterFile
+            : named == TNamed::Font                       ? fontFile
+                                                          : resource;
 
         bool wasCounted = false;
-        try {
-            installNfoFont(fontFile, counterFile, resource, wasCounted);
-            QFAIL("the start should have failed");
-        } catch (const TKelvaneError &error) {
-            const QString expected = named == QLatin1String("counter") ? counterFile
-                : named == QLatin1String("font")                       ? fontFile
-                                                                       : named;
-            QVERIFY2(error.message().contains(expected), qPrintable(error.message()));
-        }
+        KELVANE_VERIFY_THROWS_NAMING(installNfoFont(fontFile, counterFile, resource, wasCounted),
+                                     expected);
         QCOMPARE(wasCounted, counted);
         if (counted) {
             QCOMPARE(storedCount(counterFile), QByteArray("1"));

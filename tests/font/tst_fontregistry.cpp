@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 constexpr int kCellWidth = 8;
@@ -96,7 +98,13 @@ QString firstDifference(const QImage &actual, const QImage &expected)
     return QString();
 }
 
+// Puts what a row asks for at the font file's name (in dir), given a sound font file's bytes.
+using TFontFileSetup
+    = std::function<void(const QString &dir, const QString &path, const QByteArray &ownFile)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(TFontFileSetup)
 
 class TestFontRegistry : public QObject
 {
@@ -107,40 +115,51 @@ private slots:
 
     void faceDrawsTheGlyphsOfItsSource_data()
     {
-        QTest::addColumn<QString>("fontFile"); // what stands at the font file's name
+        QTest::addColumn<TFontFileSetup>("fontFile"); // what stands at the font file's name
         QTest::addColumn<bool>("fromFile"); // else from the program's own bytes
 
-        QTest::newRow("extracted font file") << "own font" << true;
-        QTest::newRow("file missing") << "none" << false;
-        QTest::newRow("file empty") << "empty" << false;
-        QTest::newRow("file damaged") << "truncated" << false;
-        QTest::newRow("not a font file") << "text" << false;
-        QTest::newRow("a folder") << "folder" << false;
-        QTest::newRow("a link to a sound font") << "link" << false;
+        QTest::newRow("extracted font file")
+            << TFontFileSetup([](const QString &, const QString &path, const QByteArray &own) {
+                   TScratch::writeFile(path, own);
+               })
+            << true;
+        QTest::newRow("file missing")
+            << TFontFileSetup([](const QString &, const QString &, const QByteArray &) {}) << false;
+        QTest::newRow("file empty")
+            << TFontFileSetup([](const QString &, const QString &path, const QByteArray &) {
+                   TScratch::writeFile(path, QByteArray());
+               })
+            << false;
+        QTest::newRow("file damaged")
+            << TFontFileSetup([](const QString &, const QString &path, const QByteArray &own) {
+                   TScratch::writeFile(path, own.first(own.size() / 2));
+               })
+            << false;
+        QTest::newRow("not a font file")
+            << TFontFileSetup([](const QString &, const QString &path, const QByteArray &) {
+                   TScratch::writeFile(path, "[InstanceCount]\r\nInstances=1\r\n");
+               })
+            << false;
+        QTest::newRow("a folder") << TFontFileSetup(
+            [](const QString &, const QString &path, const QByteArray &) { QDir().mkdir(path); })
+                                  << false;
+        QTest::newRow("a link to a sound font")
+            << TFontFileSetup([](const QString &dir, const QString &path, const QByteArray &own) {
+                   TScratch::writeFile(dir + QStringLiteral("elsewhere.fon"), own);
+                   QFile::link(dir + QStringLiteral("elsewhere.fon"), path);
+               })
+            << false;
     }
     void faceDrawsTheGlyphsOfItsSource()
     {
-        QFETCH(QString, fontFile);
+        QFETCH(TFontFileSetup, fontFile);
         QFETCH(bool, fromFile);
 
         const QString dir = TScratch::folder(QStringLiteral("registry"));
         const QString path = dir + QStringLiteral("nfofont.tmp");
         const TGlyphSet own = patternGlyphs();
         const QByteArray ownFile = buildFonFile(own);
-        if (fontFile == QLatin1String("own font")) {
-            TScratch::writeFile(path, ownFile);
-        } else if (fontFile == QLatin1String("empty")) {
-            TScratch::writeFile(path, QByteArray());
-        } else if (fontFile == QLatin1String("truncated")) {
-            TScratch::writeFile(path, ownFile.first(ownFile.size() / 2));
-        } else if (fontFile == QLatin1String("text")) {
-            TScratch::writeFile(path, "[InstanceCount]\r\nInstances=1\r\n");
-        } else if (fontFile == QLatin1String("folder")) {
-            QVERIFY(QDir().mkdir(path));
-        } else if (fontFile == QLatin1String("link")) {
-            TScratch::writeFile(dir + QStringLiteral("elsewhere.fon"), ownFile);
-            QVERIFY(QFile::link(dir + QStringLiteral("elsewhere.fon"), path));
-        }
+        fontFile(dir, path, ownFile);
 
         QVERIFY(registerNfoFont(path));
 

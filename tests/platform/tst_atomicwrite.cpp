@@ -2,12 +2,13 @@
 #include "common/asuser.h"
 #include "common/filesizelimit.h"
 #include "common/scratch.h"
+#include "common/throws.h"
 #include "platform/atomicwrite.h"
 #include "platform/errors.h"
 #include "platform/filename.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
@@ -40,7 +41,9 @@ private slots:
         writeFileAtomically(fileNameFromBytes(path), bytes);
 
         QCOMPARE(TScratch::readRawFile(path), bytes);
-        struct stat st {};
+        struct stat st
+        {
+        };
         QVERIFY(::stat(path.constData(), &st) == 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0640));
         QCOMPARE(TScratch::rawNames(dir), QList<QByteArray> {name}); // no leftovers
@@ -83,12 +86,7 @@ private slots:
         TScratch::writeFile(dir + QStringLiteral("plain"), "old");
         QVERIFY(QDir().mkdir(dir + QStringLiteral("folder")));
         const QString path = dir + name;
-        try {
-            writeFileAtomically(path, "new");
-            QFAIL("the write should have failed");
-        } catch (const TFileError &error) {
-            QVERIFY2(error.message().contains(path), qPrintable(error.message()));
-        }
+        KELVANE_VERIFY_THROWS_NAMING(writeFileAtomically(path, "new"), path);
         QCOMPARE(TScratch::readFile(dir + QStringLiteral("plain")), QByteArray("old"));
         QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
                  2);
@@ -127,12 +125,8 @@ private slots:
         }
         QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
 
-        QString message;
-        try {
-            writeFileAtomically(path, "new");
-        } catch (const TFileError &error) {
-            message = error.message();
-        }
+        const QString message
+            = TThrows::messageOf([&] { writeFileAtomically(path, "new"); }).value_or(QString());
         QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
 
         QCOMPARE(message, QStringLiteral("Cannot write \"%1\": ").arg(path) + reason.arg(folder));
@@ -145,17 +139,11 @@ private slots:
         const QString dir = TScratch::folder(QStringLiteral("full"));
         const QString path = dir + QStringLiteral("doc.nfo");
         TScratch::writeFile(path, "old contents");
-        bool threw = false;
         {
             TFileSizeLimit full(4096);
             QVERIFY(full.isActive());
-            try {
-                writeFileAtomically(path, QByteArray(100000, 'x'));
-            } catch (const TFileError &error) {
-                threw = error.message().contains(path);
-            }
+            KELVANE_VERIFY_THROWS_NAMING(writeFileAtomically(path, QByteArray(100000, 'x')), path);
         }
-        QVERIFY(threw);
         QCOMPARE(TScratch::readFile(path), QByteArray("old contents"));
         QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/asuser.h"
 #include "common/scratch.h"
+#include "common/throws.h"
 #include "platform/errors.h"
 #include "settings/profile.h"
 
@@ -29,21 +30,28 @@ ino_t inodeOf(const QString &path)
 
 const QByteArray Default = "<default>";
 
-// Whether the operation threw TFileError with the full path, quoted, in its message.
+// What keeps a write from reaching the file.
+enum class TWriteObstacle { UnderFile, Folder, Relative, LongName, Huge };
+// What stands where a file to read is looked for.
+enum class TUnusable { Missing, Folder, UnderFile, Fifo, Loop, EmptyPath };
+
+// Whether the operation threw the program's error with the full path, quoted, in its message.
 template <typename F> bool failureNames(const QString &fullPath, F &&operation)
 {
-    try {
-        operation();
+    const std::optional<QString> message = TThrows::messageOf(operation);
+    if (!message)
         qWarning("no error was thrown");
-    } catch (const TFileError &error) {
-        if (error.message().contains(QLatin1Char('"') + fullPath + QLatin1Char('"')))
-            return true;
-        qWarning("unexpected message: %s", qPrintable(error.message()));
-    }
+    else if (!message->contains(QLatin1Char('"') + fullPath + QLatin1Char('"')))
+        qWarning("unexpected message: %s", qPrintable(*message));
+    else
+        return true;
     return false;
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(TWriteObstacle)
+Q_DECLARE_METATYPE(TUnusable)
 
 class TestProfile : public QObject
 {
@@ -475,45 +483,50 @@ private slots:
     // Writes that the system refuses. Tests run as root, so no row relies on permissions.
     void failedWritesNameTheFile_data()
     {
-        QTest::addColumn<QString>("setup");
-        QTest::newRow("folder in the path is a regular file") << QStringLiteral("under-file");
-        QTest::newRow("folder in the file's place") << QStringLiteral("folder");
-        QTest::newRow("relative path under a regular file") << QStringLiteral("relative");
-        QTest::newRow("name too long for the temporary file") << QStringLiteral("long-name");
-        QTest::newRow("file too large to rewrite") << QStringLiteral("huge");
+        QTest::addColumn<TWriteObstacle>("setup");
+        QTest::newRow("folder in the path is a regular file") << TWriteObstacle::UnderFile;
+        QTest::newRow("folder in the file's place") << TWriteObstacle::Folder;
+        QTest::newRow("relative path under a regular file") << TWriteObstacle::Relative;
+        QTest::newRow("name too long for the temporary file") << TWriteObstacle::LongName;
+        QTest::newRow("file too large to rewrite") << TWriteObstacle::Huge;
     }
     void failedWritesNameTheFile()
     {
-        QFETCH(QString, setup);
+        QFETCH(TWriteObstacle, setup);
         QString path;
         QString fullPath;
         QByteArray before;
-        if (setup == QLatin1String("under-file")) {
+        switch (setup) {
+        case TWriteObstacle::UnderFile:
             TScratch::writeFile(FDir + QStringLiteral("plain"), "x");
             path = FDir + QStringLiteral("plain/kelvane.ini");
-        } else if (setup == QLatin1String("folder")) {
+            break;
+        case TWriteObstacle::Folder:
             path = FDir + QStringLiteral("kelvane.ini");
             QVERIFY(QDir().mkpath(path));
-        } else if (setup == QLatin1String("relative")) {
+            break;
+        case TWriteObstacle::Relative:
             TScratch::writeFile(FDir + QStringLiteral("plain"), "x");
             path = QStringLiteral("profile/plain/kelvane.ini");
             fullPath = QDir::currentPath() + QLatin1Char('/') + path;
-        } else if (setup == QLatin1String("long-name")) {
+            break;
+        case TWriteObstacle::LongName:
             // The name itself fits; the temporary name beside it does not.
             path = FDir + QString(250, QLatin1Char('n'));
             before = "[Options]\r\nWidth=640\r\n";
-        } else {
+            TScratch::writeFile(path, before);
+            break;
+        case TWriteObstacle::Huge:
             // Sparse: costs no disk space, yet is far larger than any settings file.
             path = FDir + QStringLiteral("huge.ini");
             before = "[Options]\r\nWidth=640\r\n";
             TScratch::writeFile(path, before);
             QVERIFY(::truncate(QFile::encodeName(path).constData(), 40 << 20) == 0);
             QCOMPARE(TProfile(path).ReadString("Options", "Width", Default), QByteArray("640"));
+            break;
         }
         if (fullPath.isEmpty())
             fullPath = path;
-        if (!before.isEmpty() && setup != QLatin1String("huge"))
-            TScratch::writeFile(path, before);
         const qint64 oldSize = QFileInfo(path).size();
         const ino_t inode = inodeOf(path);
 
@@ -522,7 +535,7 @@ private slots:
         QVERIFY(failureNames(fullPath,
                              [&] { TProfile(path).WriteBool("Options", "Maximized", true); }));
         const bool nothingThere
-            = setup == QLatin1String("under-file") || setup == QLatin1String("relative");
+            = setup == TWriteObstacle::UnderFile || setup == TWriteObstacle::Relative;
         if (nothingThere) {
             TProfile(path).EraseSection("Options"); // nothing to erase is no error
         } else {
@@ -543,43 +556,46 @@ private slots:
         TScratch::writeFile(path, before);
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
         TProfile profile(path);
-        try {
-            profile.WriteString("Options", "Width", "800");
-            QFAIL("the write-protected file was written");
-        } catch (const TFileError &error) {
-            QCOMPARE(error.message(),
-                     QStringLiteral("Cannot write \"%1\": %2.")
-                         .arg(path, QString::fromLocal8Bit(std::strerror(EACCES))));
-        }
+        QCOMPARE(TThrows::messageOf([&] { profile.WriteString("Options", "Width", "800"); }),
+                 QStringLiteral("Cannot write \"%1\": %2.")
+                     .arg(path, QString::fromLocal8Bit(std::strerror(EACCES))));
         QCOMPARE(TScratch::readFile(path), before);
         QCOMPARE(profile.ReadString("Options", "Width", Default), QByteArray("640"));
     }
 
     void unusableFilesReadAsDefaults_data()
     {
-        QTest::addColumn<QString>("setup");
-        QTest::newRow("missing") << QStringLiteral("missing");
-        QTest::newRow("folder") << QStringLiteral("folder");
-        QTest::newRow("under a regular file") << QStringLiteral("under-file");
-        QTest::newRow("FIFO, which must not block") << QStringLiteral("fifo");
-        QTest::newRow("symbolic link loop") << QStringLiteral("loop");
-        QTest::newRow("empty path") << QStringLiteral("empty");
+        QTest::addColumn<TUnusable>("setup");
+        QTest::newRow("missing") << TUnusable::Missing;
+        QTest::newRow("folder") << TUnusable::Folder;
+        QTest::newRow("under a regular file") << TUnusable::UnderFile;
+        QTest::newRow("FIFO, which must not block") << TUnusable::Fifo;
+        QTest::newRow("symbolic link loop") << TUnusable::Loop;
+        QTest::newRow("empty path") << TUnusable::EmptyPath;
     }
     void unusableFilesReadAsDefaults()
     {
-        QFETCH(QString, setup);
+        QFETCH(TUnusable, setup);
         QString path = FDir + QStringLiteral("kelvane.ini");
-        if (setup == QLatin1String("folder")) {
+        switch (setup) {
+        case TUnusable::Missing:
+            break;
+        case TUnusable::Folder:
             QVERIFY(QDir().mkpath(path));
-        } else if (setup == QLatin1String("under-file")) {
+            break;
+        case TUnusable::UnderFile:
             TScratch::writeFile(FDir + QStringLiteral("plain"), "[Options]\r\nWidth=1\r\n");
             path = FDir + QStringLiteral("plain/kelvane.ini");
-        } else if (setup == QLatin1String("fifo")) {
+            break;
+        case TUnusable::Fifo:
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        } else if (setup == QLatin1String("loop")) {
+            break;
+        case TUnusable::Loop:
             QVERIFY(QFile::link(path, path));
-        } else if (setup == QLatin1String("empty")) {
+            break;
+        case TUnusable::EmptyPath:
             path.clear();
+            break;
         }
         const TProfile profile(path);
         QCOMPARE(profile.ReadString("Options", "Width", Default), Default);
