@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/flatmemo.h"
-#include "app/mNFOAbout.h"
 #include "app/kelvanestyle.h"
+#include "app/mNFOAbout.h"
 #include "app/toolbarimages.h"
 #include "platform/appinfo.h"
 
@@ -26,6 +26,10 @@ QImage grabbed(QWidget *widget)
 }
 
 } // namespace
+
+// How the dialog is closed.
+enum class TClosing { Click, Return, Space, Escape, CloseBox };
+Q_DECLARE_METATYPE(TClosing)
 
 class TestAbout : public QObject
 {
@@ -217,19 +221,19 @@ private slots:
 
     void closing_data()
     {
-        QTest::addColumn<QString>("how");
+        QTest::addColumn<TClosing>("how");
         QTest::addColumn<int>("result");
-        QTest::newRow("OK clicked") << QStringLiteral("click") << int(QDialog::Accepted);
-        QTest::newRow("Return on OK") << QStringLiteral("return") << int(QDialog::Accepted);
-        QTest::newRow("Space on OK") << QStringLiteral("space") << int(QDialog::Accepted);
-        QTest::newRow("Escape") << QStringLiteral("escape") << int(QDialog::Rejected);
-        QTest::newRow("close box") << QStringLiteral("close") << int(QDialog::Rejected);
+        QTest::newRow("OK clicked") << TClosing::Click << int(QDialog::Accepted);
+        QTest::newRow("Return on OK") << TClosing::Return << int(QDialog::Accepted);
+        QTest::newRow("Space on OK") << TClosing::Space << int(QDialog::Accepted);
+        QTest::newRow("Escape") << TClosing::Escape << int(QDialog::Rejected);
+        QTest::newRow("close box") << TClosing::CloseBox << int(QDialog::Rejected);
     }
 
     // Shown modally, as the Help menu shows it, and answered from a timer.
     void closing()
     {
-        QFETCH(QString, how);
+        QFETCH(TClosing, how);
         QFETCH(int, result);
         TNFOAbout about;
         auto *ok = about.findChild<QPushButton *>(QStringLiteral("btOK"));
@@ -238,16 +242,23 @@ private slots:
             QTRY_VERIFY(about.isVisible());
             QTRY_COMPARE(QApplication::focusWidget(), ok);
             answered = true;
-            if (how == QLatin1String("click"))
+            switch (how) {
+            case TClosing::Click:
                 QTest::mouseClick(ok, Qt::LeftButton);
-            else if (how == QLatin1String("return"))
+                break;
+            case TClosing::Return:
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            else if (how == QLatin1String("space"))
+                break;
+            case TClosing::Space:
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-            else if (how == QLatin1String("escape"))
+                break;
+            case TClosing::Escape:
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            else
+                break;
+            case TClosing::CloseBox:
                 about.close();
+                break;
+            }
         });
         QTimer::singleShot(10000, &about, &QDialog::reject); // never hang
         QCOMPARE(about.exec(), result);
