@@ -5,6 +5,7 @@
 #include "app/mKelvane.h"
 #include "app/startup.h"
 #include "app/textarea/textarea.h"
+#include "common/drop.h"
 #include "common/filesizelimit.h"
 #include "common/modalanswer.h"
 #include "common/scratch.h"
@@ -100,19 +101,6 @@ class TestDocumentCommands : public QObject
         auto *a = window.findChild<QAction *>(QLatin1String(action));
         QVERIFY2(a, action);
         a->trigger();
-    }
-
-    // Drops the data on the shown window, as the desktop does.
-    static void dropOn(TKelvane &window, QMimeData &mime)
-    {
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QPointF at(window.width() / 2, window.height() / 2);
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&window, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&window, &drop);
     }
 
     // Brings a fresh window into one of the four document states.
@@ -540,7 +528,7 @@ private slots:
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(FDocB), QUrl::fromLocalFile(FDocA),
                       QUrl(QStringLiteral("https://example.invalid/c.nfo"))});
-        dropOn(*window, mime);
+        dropOnWindow(*window, mime);
         QTRY_COMPARE(window->fileName(), FDocB);
         QCOMPARE(window->document()->text(), QByteArray("second\r\ndocument\r\n"));
         QVERIFY(!window->isModified());
@@ -557,7 +545,7 @@ private slots:
         QMimeData mime;
         const QString folder = FDir.chopped(1);
         mime.setUrls({QUrl::fromLocalFile(folder)});
-        dropOn(*window, mime);
+        dropOnWindow(*window, mime);
         QTRY_COMPARE(TDialogSeams::pendingAnswers(), 0);
         const QList<TDialogSeams::TShown> shown = TDialogSeams::takeShown();
         QCOMPARE(shown.size(), 2);
@@ -575,7 +563,7 @@ private slots:
         TDialogSeams::queueAnswer(QMessageBox::Cancel);
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(FDocB)});
-        dropOn(*window, mime);
+        dropOnWindow(*window, mime);
         QTRY_COMPARE(TDialogSeams::pendingAnswers(), 0);
         QCOMPARE(shownDialogs(), QStringList {QStringLiteral("savePrompt")});
         QCOMPARE(window->fileName(), FDocA);

@@ -4,6 +4,7 @@
 #include "app/mKelvane.h"
 #include "app/startup.h"
 #include "app/textarea/textarea.h"
+#include "common/drop.h"
 #include "common/modalanswer.h"
 #include "common/scratch.h"
 #include "platform/filename.h"
@@ -78,12 +79,7 @@ private slots:
         mime.setData(QStringLiteral("text/uri-list"),
                      "file://" + FDir.toPercentEncoding("/") + "caf%E9.nfo\r\n");
         const auto unexpected = TModalAnswer::messageBox(QMessageBox::Ok);
-        const QPointF at(window.width() / 2, window.height() / 2);
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&window, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&window, &drop);
+        dropOnWindow(window, mime);
 
         QTRY_VERIFY(!window.fileName().isEmpty() || unexpected->answered);
         unexpected->armed = false;

@@ -4,6 +4,7 @@
 #include "app/textarea/textarea.h"
 #include "platform/errors.h"
 
+#include "common/bigart.h"
 #include "common/scratch.h"
 
 #include <QAction>
@@ -86,25 +87,6 @@ QFont cellFont(const QString &family)
     return font;
 }
 
-// About 8 MiB of 80-column text art with LF-only line ends (so loading also normalizes).
-QByteArray bigArt()
-{
-    QByteArray line;
-    for (int i = 0; i < 79; ++i)
-        line += "\xDB\xB2\xB1\xB0 \xC4\xCD\x41"[i % 8];
-    line += '\n';
-    QByteArray art;
-    art.reserve(8 << 20);
-    for (int i = 0; art.size() < (8 << 20); ++i)
-        art += i % 1000 == 999 ? QByteArray("visit www.example.org\n") : line;
-    return art;
-}
-
-QByteArray crlf(QByteArray bytes)
-{
-    return bytes.replace("\n", "\r\n");
-}
-
 } // namespace
 
 enum class TGesture { Click, DoubleClick, Drag };
@@ -144,9 +126,8 @@ private slots:
     {
         FFolder = TScratch::folder(QStringLiteral("textarea"));
         FBigFile = FFolder + QStringLiteral("big.nfo");
-        const QByteArray art = bigArt();
-        TScratch::writeFile(FBigFile, art);
-        FBigText = crlf(art);
+        TScratch::writeFile(FBigFile, TBigArt::withLineFeeds());
+        FBigText = TBigArt::asHeld();
     }
 
     // The change event: every replacement of the selection fires it, read-only or not.

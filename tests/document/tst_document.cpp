@@ -3,6 +3,7 @@
 // in pieces and its failures, edits and their undo.
 #include "document/document.h"
 
+#include "common/bigart.h"
 #include "common/scratch.h"
 #include "common/throws.h"
 
@@ -21,21 +22,6 @@ QByteArray allByteValues()
     for (int b = 0; b < 256; ++b)
         bytes += char(b);
     return bytes;
-}
-
-// About 8 MiB of 80-column text art with LF-only line ends (so loading also normalizes):
-// more than a load takes at once.
-QByteArray bigArt()
-{
-    QByteArray line;
-    for (int i = 0; i < 79; ++i)
-        line += "\xDB\xB2\xB1\xB0 \xC4\xCD\x41"[i % 8];
-    line += '\n';
-    QByteArray art;
-    art.reserve(8 << 20);
-    while (art.size() < (8 << 20))
-        art += line;
-    return art;
 }
 
 // What happens to a document that holds "same\r\ntext" (loaded from same.nfo).
@@ -61,8 +47,7 @@ class TestDocument : public QObject
         connect(&document, &TDocument::reset, context, [events] { *events << "reset"; });
         connect(&document, &TDocument::restored, context, [events] { *events << "restored"; });
         connect(&document, &TDocument::loadStarted, context, [events] { *events << "started"; });
-        connect(&document, &TDocument::loadFinished, context,
-                [events] { *events << "finished"; });
+        connect(&document, &TDocument::loadFinished, context, [events] { *events << "finished"; });
         connect(&document, &TDocument::loadFailed, context, [events] { *events << "failed"; });
         return events;
     }
@@ -72,9 +57,8 @@ private slots:
     {
         FFolder = TScratch::folder(QStringLiteral("document"));
         FBigFile = FFolder + QStringLiteral("big.nfo");
-        const QByteArray art = bigArt();
-        TScratch::writeFile(FBigFile, art);
-        FBigText = QByteArray(art).replace("\n", "\r\n");
+        TScratch::writeFile(FBigFile, TBigArt::withLineFeeds());
+        FBigText = TBigArt::asHeld();
     }
 
     void loadAndSaveKeepEveryByte_data()
@@ -115,11 +99,10 @@ private slots:
         QTest::addColumn<TOperation>("operation");
         QTest::addColumn<QStringList>("events");
         QTest::addColumn<QByteArray>("result");
-        QTest::newRow("load of other text")
-            << TOperation([](TDocument &d, const QString &folder) {
-                   d.loadFromFile(folder + QStringLiteral("other.nfo"));
-               })
-            << QStringList {"reset", "changed"} << QByteArray("other\r\ntext");
+        QTest::newRow("load of other text") << TOperation([](TDocument &d, const QString &folder) {
+            d.loadFromFile(folder + QStringLiteral("other.nfo"));
+        }) << QStringList {"reset", "changed"}
+                                            << QByteArray("other\r\ntext");
         QTest::newRow("load of identical text")
             << TOperation([](TDocument &d, const QString &folder) {
                    d.loadFromFile(folder + QStringLiteral("same.nfo"));
@@ -127,14 +110,13 @@ private slots:
             << QStringList() << QByteArray("same\r\ntext");
         QTest::newRow("clear") << TOperation([](TDocument &d, const QString &) { d.clear(); })
                                << QStringList {"reset"} << QByteArray();
-        QTest::newRow("set text")
-            << TOperation([](TDocument &d, const QString &) { d.setText("new\nline"); })
-            << QStringList {"reset"} << QByteArray("new\r\nline");
-        QTest::newRow("an edit")
-            << TOperation([](TDocument &d, const QString &) {
-                   d.replace(2, 1, "X", TUndoHistory::TKind::Typing);
-               })
-            << QStringList {"changed"} << QByteArray("saXe\r\ntext");
+        QTest::newRow("set text") << TOperation(
+            [](TDocument &d, const QString &) { d.setText("new\nline"); })
+                                  << QStringList {"reset"} << QByteArray("new\r\nline");
+        QTest::newRow("an edit") << TOperation([](TDocument &d, const QString &) {
+            d.replace(2, 1, "X", TUndoHistory::TKind::Typing);
+        }) << QStringList {"changed"}
+                                 << QByteArray("saXe\r\ntext");
         QTest::newRow("an edit that changes nothing")
             << TOperation([](TDocument &d, const QString &) {
                    d.replace(2, 0, QByteArray(), TUndoHistory::TKind::Typing);
