@@ -12,6 +12,9 @@
 // and writes its INI files through the profile layer (settings/), and installs the display
 // font for the life of the running instances (font/). Styles (styles/) color the text area.
 
+#include "settings/recentfiles.h"
+
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 
@@ -97,16 +100,28 @@ private:
     void mmiAboutClick();
     void mmiCloseClick();
 
-    // Steps that later parts of the program fill in.
-    void LoadStyles();
+    // Settings and the recent files list (settingscommands.cpp).
+    QString settingsFile() const;
     void LoadSettings();
     void SaveSettings();
     void AddRecentFile(const QString &path);
+    void recordRecentFile(const QString &path);
+    void BuildRecentFilesMenu();
+    void RecentFileItemClick(QAction *item);
+    // Shortens a menu caption until it fits limit pixels in the window's font.
+    void ShortenCaption(QChar separator, int limit, QString &caption) const;
+
+    // Steps that later parts of the program fill in.
+    void LoadStyles();
+    void cbColorSchemeChange();
     void ScanHyperlinks();
 
     std::unique_ptr<Ui::TKelvane> ui;
     TDocument *FDocument = nullptr; // shown and edited by meNFOFile
     TKelvaneFolders FFolders;
+    quint8 FRecentCount = 0; // entries in FRecentFiles, 0 to 10
+    TRecentFiles FRecentFiles; // the documents recently left, most recent first
+    QList<QAction *> FRecentItems; // the items of mmiRecentFiles, one per entry, in order
     QString FFileName;
     bool FModified = false;
     QString FFontFile;

@@ -5,10 +5,9 @@
 #include "platform/appinfo.h"
 #include "platform/errorbox.h"
 #include "platform/tempfolder.h"
+#include "settings/settingsfolder.h"
 
 #include <QApplication>
-#include <QScreen>
-#include <QStyle>
 
 #include <cstdio>
 
@@ -62,15 +61,13 @@ int main(int argc, char **argv)
         return answerWithoutWindow(commandLine);
 
     TKelvaneFolders folders;
-    folders.programFolder = QApplication::applicationDirPath() + QLatin1Char('/');
+    // kelvane.ini and the style files: beside the program when this user may write there,
+    // else in the user's own configuration folder.
+    folders.programFolder = settingsFolder();
     if (!guarded(nullptr, [&] { folders.tempFolder = privateTempFolder(); }))
         return 1;
 
     const std::unique_ptr<TKelvane> window = startKelvane(folders, commandLine.file);
-    TKelvane &kelvane = *window;
-    // Centred on the desktop at every start.
-    kelvane.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, kelvane.size(),
-                                            kelvane.screen()->availableGeometry()));
-    kelvane.show();
+    showCentred(*window);
     return QApplication::exec();
 }
