@@ -6,12 +6,14 @@
 #include "app/startuptext.h"
 #include "app/statushints.h"
 #include "app/textarea/textarea.h"
-#include "document/document.h"
 #include "app/toolbarimages.h"
+#include "document/document.h"
 #include "font/nfofont.h"
 #include "platform/appinfo.h"
+#include "platform/bytetext.h"
 #include "platform/errorbox.h"
 #include "styles/mColorEditor.h"
+#include "styles/stylestore.h"
 
 #include "ui_kelvane.h"
 
@@ -35,7 +37,8 @@ const QString kNfoFontResource = QStringLiteral("NFOFONT");
 } // namespace
 
 TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TKelvane>()), FFolders(folders)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TKelvane>()), FFolders(folders),
+      FRecentFiles(settingsFile())
 {
     // The display face is registered (from the program's own copy) before any font is
     // loaded: a registration empties Qt's font cache, and every font loaded before it would
@@ -263,8 +266,15 @@ void TKelvane::FormClose()
 {
     // Each step runs even when an earlier one failed, so the instance count stays balanced.
     hide();
-    guarded(nullptr, [this] { AddRecentFile(FFileName); });
-    guarded(nullptr, [this] { SaveSettings(); });
+    // The document being left goes to the recent list, then the options are written. The
+    // settings file gets one message at most: a write that fails (a write-protected folder, a
+    // full disk) names the file and the reason, the writes after it are not tried, and the
+    // steps below still run. The message box is the only window left then; once it is
+    // answered, the closing goes on and the program ends.
+    guarded(nullptr, [this] {
+        recordRecentFile(FFileName);
+        SaveSettings();
+    });
     if (FCounted) {
         guarded(nullptr, [this] {
             QString failure;
@@ -310,24 +320,17 @@ void TKelvane::mmiCloseClick()
 
 void TKelvane::LoadStyles()
 {
-    // Not built yet: read the style file into FStyles and fill cbColorScheme, nothing selected.
+    // For now the list holds the names of the style file's styles, nothing selected; the
+    // style array and the drawing of the list come with the styles.
+    TStyleStore store(FFolders.programFolder);
+    store.load();
+    for (const TColorStyle &style : store.styles())
+        ui->cbColorScheme->addItem(TByteText::toUnicode(style.Name));
 }
 
-void TKelvane::LoadSettings()
+void TKelvane::cbColorSchemeChange()
 {
-    // Not built yet: window size and maximized state, the selected style and invert, the
-    // read-only state and the recent files from kelvane.ini.
-}
-
-void TKelvane::SaveSettings()
-{
-    // Not built yet: the "Options" section of kelvane.ini (LastStyle, Invert, ReadOnly,
-    // Maximized, then Width and Height when not maximized).
-}
-
-void TKelvane::AddRecentFile(const QString &)
-{
-    // Not built yet: the recent files list records the document being left.
+    // Not built yet: apply the selected style (inverted when chkInvert is ticked).
 }
 
 void TKelvane::ScanHyperlinks()

@@ -15,6 +15,9 @@
 // colors the text area with the styles of styles/. Modal questions go through
 // platform/dialogseams.h, errors through the guard of platform/errorbox.h.
 
+#include "settings/recentfiles.h"
+
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 
@@ -100,16 +103,28 @@ private:
     void mmiAboutClick();
     void mmiCloseClick();
 
-    // Steps that later parts of the program fill in.
-    void LoadStyles();
+    // Settings and the recent files list (settingscommands.cpp).
+    QString settingsFile() const;
     void LoadSettings();
     void SaveSettings();
     void AddRecentFile(const QString &path);
+    void recordRecentFile(const QString &path);
+    void BuildRecentFilesMenu();
+    void RecentFileItemClick(QAction *item);
+    // Shortens a menu caption until it fits limit pixels in the window's font.
+    void ShortenCaption(QChar separator, int limit, QString &caption) const;
+
+    // Steps that later parts of the program fill in.
+    void LoadStyles();
+    void cbColorSchemeChange();
     void ScanHyperlinks();
 
     std::unique_ptr<Ui::TKelvane> ui;
     TDocument *FDocument = nullptr; // shown and edited by meNFOFile
     TKelvaneFolders FFolders;
+    quint8 FRecentCount = 0; // entries in FRecentFiles, 0 to 10
+    TRecentFiles FRecentFiles; // the documents recently left, most recent first
+    QList<QAction *> FRecentItems; // the items of mmiRecentFiles, one per entry, in order
     QString FFileName;
     bool FModified = false;
     QString FFontFile;

@@ -6,10 +6,9 @@
 #include "platform/errorbox.h"
 #include "platform/filename.h"
 #include "platform/tempfolder.h"
+#include "settings/settingsfolder.h"
 
 #include <QApplication>
-#include <QScreen>
-#include <QStyle>
 
 #include <cstdio>
 #include <unistd.h>
@@ -25,18 +24,6 @@ QStringList argumentsOf(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         arguments << fileNameFromBytes(QByteArray(argv[i]));
     return arguments;
-}
-
-// The folder of the running program, with a trailing "/", by its bytes: Qt decodes the name
-// lossily.
-QString programFolder()
-{
-    QByteArray path(4096, Qt::Uninitialized);
-    const ssize_t n = ::readlink("/proc/self/exe", path.data(), size_t(path.size()));
-    if (n <= 0 || n >= path.size())
-        return QApplication::applicationDirPath() + QLatin1Char('/');
-    path.truncate(n);
-    return fileNameFromBytes(path.first(path.lastIndexOf('/') + 1));
 }
 
 // The answers that need no window: --help, --version and a mistake.
@@ -80,15 +67,13 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(applicationVersion());
 
     TKelvaneFolders folders;
-    folders.programFolder = programFolder();
+    // kelvane.ini and the style files: beside the program when this user may write there,
+    // else in the user's own configuration folder.
+    folders.programFolder = settingsFolder();
     if (!guarded(nullptr, [&] { folders.tempFolder = privateTempFolder(); }))
         return 1;
 
     const std::unique_ptr<TKelvane> window = startKelvane(folders, commandLine.file);
-    TKelvane &kelvane = *window;
-    // Centred on the desktop at every start.
-    kelvane.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, kelvane.size(),
-                                            kelvane.screen()->availableGeometry()));
-    kelvane.show();
+    showCentred(*window);
     return QApplication::exec();
 }

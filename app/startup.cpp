@@ -3,6 +3,9 @@
 
 #include "platform/errorbox.h"
 
+#include <QScreen>
+#include <QStyle>
+
 std::unique_ptr<TKelvane> startKelvane(const TKelvaneFolders &folders, const QString &file)
 {
     auto kelvane = std::make_unique<TKelvane>(folders);
@@ -11,4 +14,12 @@ std::unique_ptr<TKelvane> startKelvane(const TKelvaneFolders &folders, const QSt
         guarded(nullptr, [&] { window->OpenDocument(file); });
     }
     return kelvane;
+}
+
+void showCentred(TKelvane &window)
+{
+    // A maximized window keeps this as the place it is restored to.
+    window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
+                                           window.screen()->availableGeometry()));
+    window.show();
 }

@@ -280,8 +280,7 @@ private slots:
     {
         auto window = makeWindow();
         enterState(*window, true, true);
-        trigger(*window, "tbtToggleReadOnly");
-        QVERIFY(window->textArea()->isReadOnly());
+        QVERIFY(window->textArea()->isReadOnly()); // as at a first start
         trigger(*window, "actionSave");
         QVERIFY(!window->isModified());
         QCOMPARE(TScratch::readFile(FDocA), window->document()->text());

@@ -139,9 +139,10 @@ private slots:
                      qPrintable(QString::number(size.width())));
         QCOMPARE(FWindow->statusTip(), kReady);
         QCOMPARE(statusBar()->currentMessage(), kReady);
-        QVERIFY(!child<QAction>(QStringLiteral("tbtToggleReadOnly"))->isChecked());
+        // Without a settings file the text area starts read-only.
+        QVERIFY(child<QAction>(QStringLiteral("tbtToggleReadOnly"))->isChecked());
         QVERIFY(!child<QAction>(QStringLiteral("tbtHyperLinks"))->isEnabled());
-        QVERIFY(!FWindow->textArea()->isReadOnly());
+        QVERIFY(FWindow->textArea()->isReadOnly());
         QCOMPARE(FWindow->document()->text(), startupText());
         QVERIFY(FWindow->fileName().isEmpty());
         QVERIFY(!FWindow->isModified());
@@ -593,29 +594,39 @@ private slots:
         TTextArea *area = FWindow->textArea();
         auto *toggle = child<QToolButton>(QStringLiteral("tbtToggleReadOnly"));
         QVERIFY(toggle->isCheckable());
+        const auto typingChangesNothing = [&] {
+            area->setFocus();
+            QTRY_VERIFY(area->hasFocus());
+            const QByteArray before = area->document()->text();
+            QTest::keyClicks(area, QStringLiteral("abc"));
+            QTest::keyClick(area, Qt::Key_Delete);
+            QTest::keyClick(area, Qt::Key_Return);
+            QCOMPARE(area->document()->text(), before);
+        };
 
-        QTest::mouseClick(toggle, Qt::LeftButton);
+        // A first start has the button down: the text area is read-only.
         QVERIFY(toggle->isChecked());
         QVERIFY(area->isReadOnly());
-        area->setFocus();
-        QTRY_VERIFY(area->hasFocus());
-        const QByteArray before = area->document()->text();
-        QTest::keyClicks(area, QStringLiteral("abc"));
-        QTest::keyClick(area, Qt::Key_Delete);
-        QTest::keyClick(area, Qt::Key_Return);
-        QCOMPARE(area->document()->text(), before);
+        typingChangesNothing();
         QVERIFY(!FWindow->isModified());
 
-        // Released again, the same typing edits the text and marks the document modified.
+        // Released, the same typing edits the text and marks the document modified.
         QTest::mouseClick(toggle, Qt::LeftButton);
         QVERIFY(!toggle->isChecked());
         QVERIFY(!area->isReadOnly());
         area->setFocus();
         QTRY_VERIFY(area->hasFocus());
+        const QByteArray before = area->document()->text();
         QTest::keyClicks(area, QStringLiteral("abc"));
         QVERIFY(area->document()->text() != before);
         QVERIFY(area->document()->text().contains("abc"));
         QVERIFY(FWindow->isModified());
+
+        // Pressed again, it is read-only again.
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(toggle->isChecked());
+        QVERIFY(area->isReadOnly());
+        typingChangesNothing();
     }
 
     void menuButtonsDropTheirMenus_data()
