@@ -12,11 +12,11 @@
 #include "platform/appinfo.h"
 #include "platform/errorbox.h"
 #include "styles/mColorEditor.h"
+#include "styles/stylelist.h"
 
 #include "ui_kelvane.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFont>
 #include <QMenu>
@@ -35,7 +35,8 @@ const QString kNfoFontResource = QStringLiteral("NFOFONT");
 } // namespace
 
 TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TKelvane>()), FFolders(folders)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TKelvane>()), FFolders(folders),
+      FStyleStore(folders.programFolder)
 {
     // The display face is registered (from the program's own copy) before any font is
     // loaded: a registration empties Qt's font cache, and every font loaded before it would
@@ -54,7 +55,7 @@ TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent)
     connectHandlers();
     FormCreate();
     FAbout = new TNFOAbout(this);
-    FColorEditor = new TColorEditor(this);
+    FColorEditor = new TColorEditor(*this, this);
 }
 
 TKelvane::~TKelvane() = default;
@@ -212,7 +213,15 @@ void TKelvane::connectHandlers()
     connect(ui->mmiAbout, &QAction::triggered, this, guardedHandler(&TKelvane::mmiAboutClick));
     connect(ui->sbtEditStyles, &QToolButton::clicked, this,
             guardedHandler(&TKelvane::sbtEditStylesClick));
-    connect(ui->chkInvert, &QCheckBox::clicked, this, guardedHandler(&TKelvane::chkbInvertClick));
+    // A change of the check state made by code counts as a click, as one made by the user.
+    connect(ui->chkInvert, &QCheckBox::toggled, this, guardedHandler(&TKelvane::chkbInvertClick));
+    // Only the user's choice: a selection made by code applies nothing of itself.
+    connect(ui->cbColorScheme, &QComboBox::activated, this,
+            guardedHandler(&TKelvane::cbColorSchemeChange));
+    ui->cbColorScheme->setDrawItem(
+        [this](QPainter &canvas, int index, const QRect &rect, bool selected) {
+            cbColorSchemeDrawItem(canvas, index, rect, selected);
+        });
     // The document's changes are the text area's change event.
     connect(FDocument, &TDocument::changed, this, &TKelvane::meNFOFileChange);
     connect(FDocument, &TDocument::loadFinished, this,
@@ -223,6 +232,9 @@ void TKelvane::connectHandlers()
 
 void TKelvane::FormCreate()
 {
+    // A program folder that has never seen the program starts with a few styles to choose
+    // from; without them start-up goes on.
+    guarded(this, [this] { installStarterStyles(FFolders.programFolder); });
     LoadStyles();
     LoadSettings();
     FFileName.clear();
@@ -270,7 +282,7 @@ void TKelvane::FormClose()
             QString failure;
             if (releaseNfoFont(FFontFile, FInstanceFile, failure)) {
                 // Last instance: the style backup goes too, also when the font's files did not.
-                QFile::remove(FFolders.programFolder + QStringLiteral("kelvanecolors.ini.bak"));
+                FStyleStore.deleteBackup();
             }
             if (!failure.isEmpty())
                 throw TFileError(failure);
@@ -293,11 +305,6 @@ void TKelvane::sbtEditStylesClick()
     FColorEditor->exec();
 }
 
-void TKelvane::chkbInvertClick()
-{
-    // Not built yet: inverting the styles of the list comes with the style list drawing.
-}
-
 void TKelvane::mmiAboutClick()
 {
     FAbout->exec();
@@ -306,11 +313,6 @@ void TKelvane::mmiAboutClick()
 void TKelvane::mmiCloseClick()
 {
     close();
-}
-
-void TKelvane::LoadStyles()
-{
-    // Not built yet: read the style file into FStyles and fill cbColorScheme, nothing selected.
 }
 
 void TKelvane::LoadSettings()

@@ -8,9 +8,15 @@
 // od/sd open and save dialog, il image list, pa panel.
 //
 // Subsystems: the text area (app/textarea) holds the document's bytes; TKelvane turns each
-// user action into calls on it and on the document operations (kelvanedocument.cpp), reads
+// user action into calls on it and on the document operations (documentcommands.cpp), reads
 // and writes its INI files through the profile layer (settings/), and installs the display
-// font for the life of the running instances (font/). Styles (styles/) color the text area.
+// font for the life of the running instances (font/). The style store (styles/) reads the
+// style file into FStyles, which the style lists draw and which colors the text area
+// (stylecommands.cpp); the style editor changes the file only through the store operations
+// of this window (TStyleHost).
+
+#include "styles/stylehost.h"
+#include "styles/stylestore.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -21,6 +27,7 @@
 class QAction;
 class QFileDialog;
 class QMenu;
+class QPainter;
 class TDocument;
 class TTextArea;
 class TNFOAbout;
@@ -37,7 +44,7 @@ struct TKelvaneFolders
     QString tempFolder; // the font file and the instance counter, with a trailing "/"
 };
 
-class TKelvane : public QMainWindow
+class TKelvane : public QMainWindow, public TStyleHost
 {
     Q_OBJECT
 
@@ -55,6 +62,19 @@ public:
     const QString &fileName() const { return FFileName; }
     bool isModified() const { return FModified; }
     const TKelvaneFolders &folders() const { return FFolders; }
+
+    // The style store: the style file into FStyles and the style list, and its changes.
+    void LoadStyles();
+    void SaveStyle(TColorStyle style) override;
+    void DeleteStyle(int index) override;
+    void UndoStyleChange() override;
+
+    // What the style editor reads.
+    const QList<TColorStyle> &styles() const override { return FStyles; }
+    int selectedStyle() const override;
+    QColor appliedTextColor() const override;
+    QColor appliedBackgroundColor() const override;
+    bool hasStyleBackup() const override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -93,12 +113,16 @@ private:
     void tbtToggleReadOnlyClick();
     void meNFOFileChange();
     void sbtEditStylesClick();
-    void chkbInvertClick();
     void mmiAboutClick();
     void mmiCloseClick();
 
+    // The style list.
+    void showStyles();
+    void cbColorSchemeDrawItem(QPainter &canvas, int index, const QRect &rect, bool selected);
+    void cbColorSchemeChange();
+    void chkbInvertClick();
+
     // Steps that later parts of the program fill in.
-    void LoadStyles();
     void LoadSettings();
     void SaveSettings();
     void AddRecentFile(const QString &path);
@@ -107,6 +131,8 @@ private:
     std::unique_ptr<Ui::TKelvane> ui;
     TDocument *FDocument = nullptr; // shown and edited by meNFOFile
     TKelvaneFolders FFolders;
+    TStyleStore FStyleStore; // the style file of the program folder
+    const QList<TColorStyle> &FStyles = FStyleStore.styles(); // one per item of cbColorScheme
     QString FFileName;
     bool FModified = false;
     QString FFontFile;

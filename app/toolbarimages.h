@@ -30,3 +30,9 @@ QIcon editStylesGlyph();
 
 // The program icon, the window's and the desktop entry's.
 QIcon kelvaneIcon();
+
+// The pictures of the style editor: the 16 x 16 glyphs of its buttons (undo has a picture of
+// its own for its disabled state), its warning sign, the 32 x 32 glyph of the swap button and
+// the 16 x 16 window icon.
+enum class TEditorPicture { AddStyle, DeleteStyle, RestoreText, Undo, Warning, ChangeColors, Icon };
+QIcon editorPicture(TEditorPicture picture);

@@ -13,3 +13,6 @@ inline QString applicationVersion()
 {
     return QStringLiteral(KELVANE_VERSION);
 }
+
+// The maker's home page.
+inline QString webSiteAddress() { return QStringLiteral("https://ostreva.example"); }
