@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
 #include <QValidator>
 
 #include <utility>
@@ -157,7 +158,9 @@ void TColorEditor::showEvent(QShowEvent *event)
         return;
     // Centred on the desktop, not on the main window.
     const QScreen *desktop = parentWidget() ? parentWidget()->screen() : screen();
-    move(desktop->availableGeometry().center() - rect().center());
+    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(),
+                             desktop->availableGeometry())
+             .topLeft());
     guarded(this, [this] { FormShow(); });
 }
 
