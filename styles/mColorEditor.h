@@ -31,7 +31,7 @@ public:
     TColorEditor(TStyleHost &host, QWidget *parent = nullptr);
     ~TColorEditor() override;
 
-    // The colors being edited, 0x00BBGGRR.
+    // The colors being edited, 0x00BBGGRR, as the swatches show them; for tests.
     qint32 foreground() const { return FForeground; }
     qint32 background() const { return FBackground; }
 
