@@ -13,12 +13,11 @@
 #include "platform/bytetext.h"
 #include "platform/errorbox.h"
 #include "styles/mColorEditor.h"
-#include "styles/stylestore.h"
+#include "styles/stylelist.h"
 
 #include "ui_kelvane.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFont>
 #include <QMenu>
@@ -38,7 +37,7 @@ const QString kNfoFontResource = QStringLiteral("NFOFONT");
 
 TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TKelvane>()), FFolders(folders),
-      FRecentFiles(settingsFile())
+      FRecentFiles(settingsFile()), FStyleStore(folders.programFolder)
 {
     // The display face is registered (from the program's own copy) before any font is
     // loaded: a registration empties Qt's font cache, and every font loaded before it would
@@ -57,7 +56,7 @@ TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent)
     connectHandlers();
     FormCreate();
     FAbout = new TNFOAbout(this);
-    FColorEditor = new TColorEditor(this);
+    FColorEditor = new TColorEditor(*this, this);
 }
 
 TKelvane::~TKelvane() = default;
@@ -215,7 +214,15 @@ void TKelvane::connectHandlers()
     connect(ui->mmiAbout, &QAction::triggered, this, guardedHandler(&TKelvane::mmiAboutClick));
     connect(ui->sbtEditStyles, &QToolButton::clicked, this,
             guardedHandler(&TKelvane::sbtEditStylesClick));
-    connect(ui->chkInvert, &QCheckBox::clicked, this, guardedHandler(&TKelvane::chkbInvertClick));
+    // A change of the check state made by code counts as a click, as one made by the user.
+    connect(ui->chkInvert, &QCheckBox::toggled, this, guardedHandler(&TKelvane::chkbInvertClick));
+    // Only the user's choice: a selection made by code applies nothing of itself.
+    connect(ui->cbColorScheme, &QComboBox::activated, this,
+            guardedHandler(&TKelvane::cbColorSchemeChange));
+    ui->cbColorScheme->setDrawItem(
+        [this](QPainter &canvas, int index, const QRect &rect, bool selected) {
+            cbColorSchemeDrawItem(canvas, index, rect, selected);
+        });
     // The document's changes are the text area's change event.
     connect(FDocument, &TDocument::changed, this, &TKelvane::meNFOFileChange);
     connect(FDocument, &TDocument::loadFinished, this,
@@ -226,6 +233,9 @@ void TKelvane::connectHandlers()
 
 void TKelvane::FormCreate()
 {
+    // A program folder that has never seen the program starts with a few styles to choose
+    // from; without them start-up goes on.
+    guarded(this, [this] { installStarterStyles(FFolders.programFolder); });
     LoadStyles();
     LoadSettings();
     FFileName.clear();
@@ -280,7 +290,7 @@ void TKelvane::FormClose()
             QString failure;
             if (releaseNfoFont(FFontFile, FInstanceFile, failure)) {
                 // Last instance: the style backup goes too, also when the font's files did not.
-                QFile::remove(FFolders.programFolder + QStringLiteral("kelvanecolors.ini.bak"));
+                FStyleStore.deleteBackup();
             }
             if (!failure.isEmpty())
                 throw TFileError(failure);
@@ -303,11 +313,6 @@ void TKelvane::sbtEditStylesClick()
     FColorEditor->exec();
 }
 
-void TKelvane::chkbInvertClick()
-{
-    // Not built yet: inverting the styles of the list comes with the style list drawing.
-}
-
 void TKelvane::mmiAboutClick()
 {
     FAbout->exec();
@@ -316,21 +321,6 @@ void TKelvane::mmiAboutClick()
 void TKelvane::mmiCloseClick()
 {
     close();
-}
-
-void TKelvane::LoadStyles()
-{
-    // For now the list holds the names of the style file's styles, nothing selected; the
-    // style array and the drawing of the list come with the styles.
-    TStyleStore store(FFolders.programFolder);
-    store.load();
-    for (const TColorStyle &style : store.styles())
-        ui->cbColorScheme->addItem(TByteText::toUnicode(style.Name));
-}
-
-void TKelvane::cbColorSchemeChange()
-{
-    // Not built yet: apply the selected style (inverted when chkInvert is ticked).
 }
 
 void TKelvane::ScanHyperlinks()

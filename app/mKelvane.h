@@ -12,8 +12,13 @@
 // them: its document commands live in documentcommands.cpp, and each later subsystem's
 // commands in a file of its own. It reads and writes its INI files through the profile layer
 // (settings/), installs the display font for the life of the running instances (font/), and
-// colors the text area with the styles of styles/. Modal questions go through
+// colors the text area with the styles of styles/ (stylecommands.cpp: the style store reads the
+// style file into FStyles, which the style lists draw; the style editor changes the file only
+// through the store operations of this window, TStyleHost). Modal questions go through
 // platform/dialogseams.h, errors through the guard of platform/errorbox.h.
+
+#include "styles/stylehost.h"
+#include "styles/stylestore.h"
 
 #include "settings/recentfiles.h"
 
@@ -27,6 +32,7 @@
 class QAction;
 class QFileDialog;
 class QMenu;
+class QPainter;
 class TDocument;
 class TTextArea;
 class TNFOAbout;
@@ -43,7 +49,7 @@ struct TKelvaneFolders
     QString tempFolder; // the font file and the instance counter, with a trailing "/"
 };
 
-class TKelvane : public QMainWindow
+class TKelvane : public QMainWindow, public TStyleHost
 {
     Q_OBJECT
 
@@ -61,6 +67,19 @@ public:
     const QString &fileName() const { return FFileName; }
     bool isModified() const { return FModified; }
     const TKelvaneFolders &folders() const { return FFolders; }
+
+    // The style store: the style file into FStyles and the style list, and its changes.
+    void LoadStyles();
+    void SaveStyle(TColorStyle style) override;
+    void DeleteStyle(int index) override;
+    void UndoStyleChange() override;
+
+    // What the style editor reads.
+    const QList<TColorStyle> &styles() const override { return FStyles; }
+    int selectedStyle() const override;
+    QColor appliedTextColor() const override;
+    QColor appliedBackgroundColor() const override;
+    bool hasStyleBackup() const override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -99,9 +118,14 @@ private:
     void tbtToggleReadOnlyClick();
     void meNFOFileChange();
     void sbtEditStylesClick();
-    void chkbInvertClick();
     void mmiAboutClick();
     void mmiCloseClick();
+
+    // The style list (stylecommands.cpp).
+    void showStyles();
+    void cbColorSchemeDrawItem(QPainter &canvas, int index, const QRect &rect, bool selected);
+    void cbColorSchemeChange();
+    void chkbInvertClick();
 
     // Settings and the recent files list (settingscommands.cpp).
     QString settingsFile() const;
@@ -115,8 +139,6 @@ private:
     void ShortenCaption(QChar separator, int limit, QString &caption) const;
 
     // Steps that later parts of the program fill in.
-    void LoadStyles();
-    void cbColorSchemeChange();
     void ScanHyperlinks();
 
     std::unique_ptr<Ui::TKelvane> ui;
@@ -125,6 +147,8 @@ private:
     quint8 FRecentCount = 0; // entries in FRecentFiles, 0 to 10
     TRecentFiles FRecentFiles; // the documents recently left, most recent first
     QList<QAction *> FRecentItems; // the items of mmiRecentFiles, one per entry, in order
+    TStyleStore FStyleStore; // the style file of the program folder
+    const QList<TColorStyle> &FStyles = FStyleStore.styles(); // one per item of cbColorScheme
     QString FFileName;
     bool FModified = false;
     QString FFontFile;

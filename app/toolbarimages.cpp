@@ -22,9 +22,12 @@ namespace {
 class TRasterIconEngine : public QIconEngine
 {
 public:
-    TRasterIconEngine(QString name, QList<QSize> sizes)
-        : FName(std::move(name)), FSizes(std::move(sizes))
-    { }
+    // A picture named disabledName (drawn at the same sizes), when given, stands for the
+    // disabled state instead of the desktop's greying of the picture.
+    TRasterIconEngine(QString name, QList<QSize> sizes, QString disabledName = QString())
+        : FName(std::move(name)), FSizes(std::move(sizes)), FDisabledName(std::move(disabledName))
+    {
+    }
 
     QIconEngine *clone() const override { return new TRasterIconEngine(*this); }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return FSizes; }
@@ -41,16 +44,18 @@ public:
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
         Q_UNUSED(state);
+        const bool ownDisabled = mode == QIcon::Disabled && !FDisabledName.isEmpty();
+        const QString &name = ownDisabled ? FDisabledName : FName;
         const QString cacheKey = QStringLiteral("kelvane:%1@%2x%3:%4")
-                                     .arg(FName)
+                                     .arg(name)
                                      .arg(size.width())
                                      .arg(size.height())
                                      .arg(int(mode));
         QPixmap image;
         if (QPixmapCache::find(cacheKey, &image))
             return image;
-        image = drawnAt(size);
-        if (mode == QIcon::Disabled || mode == QIcon::Selected) {
+        image = drawnAt(name, size);
+        if (!ownDisabled && (mode == QIcon::Disabled || mode == QIcon::Selected)) {
             QStyleOption option;
             image = QApplication::style()->generatedIconPixmap(mode, image, &option);
         }
@@ -60,7 +65,7 @@ public:
 
 private:
     // The picture at the size, or an empty one of that size when the program lacks it.
-    QPixmap drawnAt(const QSize &size) const
+    QPixmap drawnAt(const QString &name, const QSize &size) const
     {
         QSize source = FSizes.isEmpty() ? size : FSizes.last();
         for (const QSize &drawn : FSizes) {
@@ -69,7 +74,7 @@ private:
                 break;
             }
         }
-        QPixmap image = readPicture(source);
+        QPixmap image = readPicture(name, source);
         if (image.isNull()) {
             image = QPixmap(size);
             image.fill(Qt::transparent);
@@ -79,22 +84,24 @@ private:
         return image;
     }
 
-    QPixmap readPicture(const QSize &size) const
+    static QPixmap readPicture(const QString &name, const QSize &size)
     {
-        const QImage image = builtPicture(FName, size);
+        const QImage image = builtPicture(name, size);
         return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
     }
 
     QString FName;
     QList<QSize> FSizes; // smallest first
+    QString FDisabledName;
 };
 
-QIcon drawnIcon(const QString &name, std::initializer_list<int> sizes)
+QIcon drawnIcon(const QString &name, std::initializer_list<int> sizes,
+                const QString &disabledName = QString())
 {
     QList<QSize> available;
     for (const int size : sizes)
         available.append(QSize(size, size));
-    return QIcon(new TRasterIconEngine(name, available));
+    return QIcon(new TRasterIconEngine(name, available, disabledName));
 }
 
 } // namespace
@@ -135,4 +142,25 @@ QIcon kelvaneIcon()
     // The window system is handed every size at once when the window is made; the
     // installed icon serves larger views.
     return drawnIcon(QStringLiteral("kelvane"), {16, 24, 32, 48, 64});
+}
+
+QIcon editorPicture(TEditorPicture picture)
+{
+    switch (picture) {
+    case TEditorPicture::AddStyle:
+        return drawnIcon(QStringLiteral("addstyle"), {16, 32});
+    case TEditorPicture::DeleteStyle:
+        return drawnIcon(QStringLiteral("deletestyle"), {16, 32});
+    case TEditorPicture::RestoreText:
+        return drawnIcon(QStringLiteral("restoretext"), {16, 32});
+    case TEditorPicture::Undo:
+        return drawnIcon(QStringLiteral("undo"), {16, 32}, QStringLiteral("undo-disabled"));
+    case TEditorPicture::Warning:
+        return drawnIcon(QStringLiteral("warning"), {16, 32});
+    case TEditorPicture::ChangeColors:
+        return drawnIcon(QStringLiteral("changecolors"), {32, 64});
+    case TEditorPicture::Icon:
+        return drawnIcon(QStringLiteral("coloreditor"), {16, 32});
+    }
+    return QIcon();
 }

@@ -35,3 +35,9 @@ QIcon kelvaneIcon();
 // A picture drawn at build time at exactly that size (":/icons/NAME-N.rgba" for a square
 // one, ":/icons/NAME-WxH.rgba" otherwise); a null image when the program lacks it.
 QImage builtPicture(const QString &name, const QSize &size);
+
+// The pictures of the style editor: the 16 x 16 glyphs of its buttons (undo has a picture of
+// its own for its disabled state), its warning sign, the 32 x 32 glyph of the swap button and
+// the 16 x 16 window icon.
+enum class TEditorPicture { AddStyle, DeleteStyle, RestoreText, Undo, Warning, ChangeColors, Icon };
+QIcon editorPicture(TEditorPicture picture);

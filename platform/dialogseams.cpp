@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogseams.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-using TAnswer = std::variant<QMessageBox::StandardButton, QString>;
+using TAnswer = std::variant<QMessageBox::StandardButton, QString, QColor>;
 
 std::deque<TAnswer> &queue()
 {
@@ -50,7 +51,7 @@ void setInitialFileName(QFileDialog &dialog, const QString &fileName)
 QMessageBox::StandardButton execMessageBox(QMessageBox &box)
 {
     if (const auto answer = takeAnswer<QMessageBox::StandardButton>()) {
-        shown().append({box.objectName(), box.windowTitle(), box.text(), QString()});
+        shown().append({box.objectName(), box.windowTitle(), box.text(), QString(), QColor()});
         return *answer;
     }
     return QMessageBox::StandardButton(box.exec());
@@ -60,12 +61,25 @@ QString execFileDialog(QFileDialog &dialog, const QString &initialName)
 {
     setInitialFileName(dialog, initialName);
     if (const auto answer = takeAnswer<QString>()) {
-        shown().append({dialog.objectName(), dialog.windowTitle(), QString(), initialName});
+        shown().append(
+            {dialog.objectName(), dialog.windowTitle(), QString(), initialName, QColor()});
         return *answer;
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
+}
+
+QColor execColorDialog(QColorDialog &dialog, const QColor &initial)
+{
+    dialog.setCurrentColor(initial);
+    if (const auto answer = takeAnswer<QColor>()) {
+        shown().append({dialog.objectName(), dialog.windowTitle(), QString(), QString(), initial});
+        return *answer;
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return QColor();
+    return dialog.selectedColor();
 }
 
 namespace TDialogSeams {
@@ -78,6 +92,11 @@ void queueAnswer(QMessageBox::StandardButton button)
 void queueFileName(const QString &path)
 {
     queue().push_back(path);
+}
+
+void queueColor(const QColor &color)
+{
+    queue().push_back(color);
 }
 
 qsizetype pendingAnswers()

@@ -146,7 +146,8 @@ private slots:
         QCOMPARE(FWindow->document()->text(), startupText());
         QVERIFY(FWindow->fileName().isEmpty());
         QVERIFY(!FWindow->isModified());
-        QCOMPARE(child<QComboBox>(QStringLiteral("cbColorScheme"))->currentIndex(), -1);
+        // A first start: the starter styles, their first one chosen.
+        QCOMPARE(child<QComboBox>(QStringLiteral("cbColorScheme"))->currentIndex(), 0);
         QVERIFY(!child<QCheckBox>(QStringLiteral("chkInvert"))->isChecked());
         QVERIFY(child<QMenu>(QStringLiteral("mmiRecentFiles"))->isEmpty());
         // The text area comes first in the tab order, the style bar after it.

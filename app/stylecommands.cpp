@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's color styles: the style file behind the style list, the drawing of the
+// list's items, the chosen style on the text area, and inverting it.
+#include "mKelvane.h"
+
+#include "app/textarea/textarea.h"
+#include "platform/bytetext.h"
+#include "styles/stylelist.h"
+
+#include "ui_kelvane.h"
+
+#include <QStringList>
+
+void TKelvane::LoadStyles()
+{
+    FStyleStore.load();
+    showStyles();
+}
+
+// Every change reloads the list (the store does that), then the window shows it again.
+void TKelvane::SaveStyle(TColorStyle style)
+{
+    FStyleStore.save(style);
+    showStyles();
+}
+
+void TKelvane::DeleteStyle(int index)
+{
+    FStyleStore.remove(index);
+    showStyles();
+}
+
+void TKelvane::UndoStyleChange()
+{
+    FStyleStore.undo();
+    showStyles();
+}
+
+// Fills the style list from FStyles with the selection kept by position, then applies the
+// selected style again.
+void TKelvane::showStyles()
+{
+    const int remembered = ui->cbColorScheme->currentIndex();
+    QStringList names;
+    names.reserve(FStyles.size());
+    for (const TColorStyle &style : FStyles)
+        names << TByteText::toUnicode(style.Name);
+    ui->cbColorScheme->clear();
+    ui->cbColorScheme->addItems(names);
+    ui->cbColorScheme->setCurrentIndex(
+        TStyleStore::selectionAfterReload(remembered, int(names.size())));
+    cbColorSchemeChange();
+}
+
+int TKelvane::selectedStyle() const
+{
+    return ui->cbColorScheme->currentIndex();
+}
+
+QColor TKelvane::appliedTextColor() const
+{
+    return ui->meNFOFile->textColor();
+}
+
+QColor TKelvane::appliedBackgroundColor() const
+{
+    return ui->meNFOFile->backgroundColor();
+}
+
+bool TKelvane::hasStyleBackup() const
+{
+    return FStyleStore.hasBackup();
+}
+
+void TKelvane::cbColorSchemeDrawItem(QPainter &canvas, int index, const QRect &rect, bool selected)
+{
+    if (index >= 0 && index < FStyles.size())
+        drawStyleItem(canvas, rect, ui->cbColorScheme->font(), FStyles.at(index), selected,
+                      ui->chkInvert->isChecked());
+}
+
+void TKelvane::cbColorSchemeChange()
+{
+    const int index = ui->cbColorScheme->currentIndex();
+    if (index < 0 || index >= FStyles.size())
+        return;
+    const TColorStyle &style = FStyles.at(index);
+    const bool inverted = ui->chkInvert->isChecked();
+    ui->meNFOFile->setTextColor(colorFromValue(inverted ? style.Background : style.Foreground));
+    ui->meNFOFile->setBackgroundColor(
+        colorFromValue(inverted ? style.Foreground : style.Background));
+}
+
+void TKelvane::chkbInvertClick()
+{
+    ui->cbColorScheme->repaint();
+    cbColorSchemeChange();
+}
