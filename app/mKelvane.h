@@ -8,10 +8,14 @@
 // od/sd open and save dialog, il image list, pa panel.
 //
 // Subsystems: the text area (app/textarea) holds the document's bytes; TKelvane turns each
-// user action into calls on it and on the document operations (kelvanedocument.cpp), reads
+// user action into calls on it and on the document operations (documentcommands.cpp), reads
 // and writes its INI files through the profile layer (settings/), and installs the display
 // font for the life of the running instances (font/). Styles (styles/) color the text area.
+// Opening a document scans its bytes for web addresses (links/) and fills the link menu; the
+// character palette (app/palette) puts its bytes into the text area (linkcommands.cpp).
 
+#include <QByteArray>
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 
@@ -21,6 +25,7 @@
 class QAction;
 class QFileDialog;
 class QMenu;
+class TCharsetPalette;
 class TDocument;
 class TTextArea;
 class TNFOAbout;
@@ -55,6 +60,8 @@ public:
     const QString &fileName() const { return FFileName; }
     bool isModified() const { return FModified; }
     const TKelvaneFolders &folders() const { return FFolders; }
+    // The web addresses of the link menu, in the order in which they stand in the document.
+    const QList<QByteArray> &hyperlinks() const { return FLinks; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -97,12 +104,22 @@ private:
     void mmiAboutClick();
     void mmiCloseClick();
 
+    // The link menu, the character palette and the web commands (linkcommands.cpp). The
+    // palette draws and measures its items itself (TCharsetPalette::paintItem, itemRect).
+    void ScanHyperlinks();
+    void BuildHyperlinkMenu();
+    void ForgetHyperlinks();
+    void HyperlinkItemClick(QAction *item);
+    void pmiCharsetClick(uchar code);
+    void mmiVisitHPClick();
+    void mmiOnTheWebClick();
+    void mmiVisitSponsorClick();
+
     // Steps that later parts of the program fill in.
     void LoadStyles();
     void LoadSettings();
     void SaveSettings();
     void AddRecentFile(const QString &path);
-    void ScanHyperlinks();
 
     std::unique_ptr<Ui::TKelvane> ui;
     TDocument *FDocument = nullptr; // shown and edited by meNFOFile
@@ -112,8 +129,11 @@ private:
     QString FFontFile;
     QString FInstanceFile;
     bool FCounted = false; // this instance raised the instance count, so its close lowers it
-    QMenu *pmCharset = nullptr; // dropped by tbtCharset: the character palette
+    TCharsetPalette *pmCharset = nullptr; // dropped by tbtCharset
     QMenu *pmHyperLinks = nullptr; // dropped by tbtHyperLinks: the web addresses of the text
+    quint8 FLinkCount = 0;
+    QList<QByteArray> FLinks;
+    QList<QAction *> FLinkItems; // the items of pmHyperLinks, one per link, in the same order
     QFileDialog *odNFOFile = nullptr;
     QFileDialog *sdNFOFile = nullptr;
     TNFOAbout *FAbout = nullptr;

@@ -12,6 +12,12 @@ namespace {
 
 const char *const kWatchedMenu = "kelvaneHintsWatched";
 
+// A menu, or a popup of our own that works like one (the character palette).
+bool isPopup(const QWidget *widget)
+{
+    return widget && (qobject_cast<const QMenu *>(widget) || widget->windowType() == Qt::Popup);
+}
+
 } // namespace
 
 TStatusHints::TStatusHints(QWidget *window, QStatusBar *bar)
@@ -37,13 +43,13 @@ QString TStatusHints::longHintOf(const QAction *action)
     return menu ? menu->statusTip() : QString();
 }
 
-// A widget of the window itself, or a popup menu that the window (or one of its menus) owns.
+// A widget of the window itself, or a popup that the window (or one of its menus) owns.
 bool TStatusHints::isOurs(const QWidget *widget) const
 {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
         if (w == FWindow)
             return true;
-        if (w->isWindow() && !qobject_cast<const QMenu *>(w))
+        if (w->isWindow() && !isPopup(w))
             return false;
     }
     return false;
@@ -66,8 +72,8 @@ void TStatusHints::watchMenu(QMenu *menu)
 
 void TStatusHints::menuHidden()
 {
-    // Back to the widget under the mouse once the last menu has closed.
-    if (!qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+    // Back to the widget under the mouse once the last popup has closed.
+    if (!isPopup(QApplication::activePopupWidget()))
         pointAt(FUnderMouse);
 }
 
@@ -78,17 +84,17 @@ bool TStatusHints::eventFilter(QObject *watched, QEvent *event)
     auto *widget = static_cast<QWidget *>(watched);
     switch (event->type()) {
     case QEvent::StatusTip:
-        // Ours decide what the bar shows; menus report their items through hovered().
+        // Ours decide what the bar shows; menus report their items through hovered(), the
+        // palette through its own signal.
         return isOurs(widget);
     case QEvent::Enter:
-        if (!qobject_cast<QMenu *>(widget) && isOurs(widget)
-            && !qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+        if (!isPopup(widget) && isOurs(widget) && !isPopup(QApplication::activePopupWidget()))
             pointAt(widget);
         break;
     case QEvent::Leave:
         // Leaving a widget puts the mouse over its parent, unless the Enter of a sibling
         // follows, which then wins. Leaving the window shows the window's own hint.
-        if (!qobject_cast<QMenu *>(widget) && isOurs(widget))
+        if (!isPopup(widget) && isOurs(widget))
             pointAt(widget->isWindow() ? nullptr : widget->parentWidget());
         break;
     case QEvent::Show:
@@ -96,7 +102,7 @@ bool TStatusHints::eventFilter(QObject *watched, QEvent *event)
             watchMenu(menu);
         break;
     case QEvent::Hide:
-        if (auto *menu = qobject_cast<QMenu *>(widget); menu && isOurs(menu))
+        if (isPopup(widget) && isOurs(widget))
             menuHidden();
         break;
     default:

@@ -13,9 +13,10 @@ class QWidget;
 // Hints are "short|long": the short part is a widget's tool tip, the long part its status
 // tip. TStatusHints keeps the status bar showing the long part of the widget under the mouse
 // (or of its nearest ancestor that has one) and, while a menu is open, of the highlighted
-// item. It watches the whole application once instead of every widget, and takes over from
-// Qt's own status tips, which clear the bar on leaving a widget instead of falling back to
-// the hint of the parent.
+// item; when the last menu or popup closes, the hint under the mouse comes back. It watches
+// the whole application once instead of every widget, and takes over from Qt's own status
+// tips, which clear the bar on leaving a widget instead of falling back to the hint of the
+// parent.
 class TStatusHints : public QObject
 {
     Q_OBJECT
