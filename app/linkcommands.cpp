@@ -34,9 +34,14 @@ constexpr int kLinkCaptionWidth = 300;
 // byte more than that, which is refused just the same.
 constexpr qsizetype kKeptLinkLength = kMaxLinkUrlLength + 1;
 
-// The most characters of a link that a caption or the status bar shows; no menu or status
-// bar is wide enough for more.
+// The most characters of a link that the status bar shows; no status bar is wide enough for
+// more.
 constexpr qsizetype kShownLinkLength = 256;
+
+// The most characters of a link that its caption keeps once shortened: a link with a long
+// last part (a query, a name without "/") would otherwise make the menu wider than the
+// screen.
+constexpr qsizetype kCaptionLinkLength = 100;
 
 // A link as the reader sees it in a caption or in the status bar. A tab shows as a space: in
 // a menu caption, Qt would take what follows a tab for the shortcut.
@@ -54,14 +59,13 @@ QString shownLink(const QByteArray &link)
 
 void TKelvane::ScanHyperlinks()
 {
-    // The document's bytes are shared, not copied; the scan reads from the end of the text
-    // and stops at the ninth address.
-    QList<QByteArray> links = scanHyperlinks(FDocument->text());
-    for (QByteArray &link : links) {
-        if (link.size() > kKeptLinkLength)
-            link = QByteArray(link.constData(), kKeptLinkLength);
-    }
-    FLinks = std::move(links);
+    // The text shares the document's bytes; the scan reads from its end, stops at the ninth
+    // address and copies nothing.
+    const QByteArray text = FDocument->text();
+    const QList<QByteArrayView> found = scanHyperlinkViews(text);
+    FLinks.clear();
+    for (const QByteArrayView link : found)
+        FLinks.append(link.first(qMin(link.size(), kKeptLinkLength)).toByteArray());
     FLinkCount = quint8(FLinks.size());
     BuildHyperlinkMenu();
 }
@@ -89,8 +93,10 @@ void TKelvane::BuildHyperlinkMenu()
         ::ShortenCaption(QLatin1Char('/'), kLinkCaptionWidth, caption, textWidth);
         // The shortening keeps everything up to the first "/", so the accelerator is still
         // in front. An "&" of the link itself is doubled so that it shows as itself.
-        caption = accelerator
-            + caption.mid(accelerator.size()).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QString shown = caption.mid(accelerator.size());
+        if (shown.size() > kCaptionLinkLength)
+            shown = shown.left(kCaptionLinkLength) + QStringLiteral("...");
+        caption = accelerator + shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
 
         auto *item = new QAction(ilToolbar(tiGlobe), caption, pmHyperLinks);
         item->setStatusTip(QStringLiteral("Visit: ") + link);
