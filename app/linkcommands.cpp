@@ -92,7 +92,8 @@ void TKelvane::BuildHyperlinkMenu()
         QString caption = accelerator + link;
         ::ShortenCaption(QLatin1Char('/'), kLinkCaptionWidth, caption, textWidth);
         // The shortening keeps everything up to the first "/", so the accelerator is still
-        // in front. An "&" of the link itself is doubled so that it shows as itself.
+        // in front. What is still too long is cut at its end, and an "&" of the link itself
+        // is doubled so that it shows as itself.
         QString shown = caption.mid(accelerator.size());
         if (shown.size() > kCaptionLinkLength)
             shown = shown.left(kCaptionLinkLength) + QStringLiteral("...");

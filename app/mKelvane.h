@@ -129,7 +129,7 @@ private:
     QString FFontFile;
     QString FInstanceFile;
     bool FCounted = false; // this instance raised the instance count, so its close lowers it
-    TCharsetPalette *pmCharset = nullptr; // dropped by tbtCharset
+    TCharsetPalette *pmCharset = nullptr; // dropped by tbtCharset: the character palette
     QMenu *pmHyperLinks = nullptr; // dropped by tbtHyperLinks: the web addresses of the text
     quint8 FLinkCount = 0;
     QList<QByteArray> FLinks;
