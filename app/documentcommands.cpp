@@ -166,7 +166,7 @@ void TKelvane::mmiNewClick()
     if (!QuerySaveChanges())
         return;
     AddRecentFile(FFileName);
-    // Forget the links of the document being left: empty link menu, disabled link button.
+    ForgetHyperlinks();
     FFileName.clear();
     FDocument->clear();
     FModified = false;

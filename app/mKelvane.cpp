@@ -3,6 +3,7 @@
 
 #include "app/kelvanestyle.h"
 #include "app/mNFOAbout.h"
+#include "app/palette/charsetpalette.h"
 #include "app/startuptext.h"
 #include "app/statushints.h"
 #include "app/textarea/textarea.h"
@@ -159,19 +160,17 @@ void TKelvane::setUpToolBar()
     sizeSeparators(ui->tbarMain->orientation());
     connect(ui->tbarMain, &QToolBar::orientationChanged, this, sizeSeparators);
 
-    // The two menu buttons only drop their menus; later they fill with the character
-    // palette and the links of the document.
-    pmCharset = new QMenu(this);
-    pmCharset->setObjectName(QStringLiteral("pmCharset"));
+    // The two menu buttons only drop their popups: the character palette, and the links of
+    // the document, which opening a document fills.
+    pmCharset = new TCharsetPalette(this);
+    pmCharset->attachTo(qobject_cast<QToolButton *>(ui->tbarMain->widgetForAction(ui->tbtCharset)));
     pmHyperLinks = new QMenu(this);
     pmHyperLinks->setObjectName(QStringLiteral("pmHyperLinks"));
-    for (const auto &[action, menu] :
-         {std::pair {ui->tbtCharset, pmCharset}, std::pair {ui->tbtHyperLinks, pmHyperLinks}}) {
-        menu->setSeparatorsCollapsible(false);
-        auto *button = qobject_cast<QToolButton *>(ui->tbarMain->widgetForAction(action));
-        button->setMenu(menu);
-        button->setPopupMode(QToolButton::InstantPopup);
-    }
+    pmHyperLinks->setSeparatorsCollapsible(false);
+    auto *linkButton
+        = qobject_cast<QToolButton *>(ui->tbarMain->widgetForAction(ui->tbtHyperLinks));
+    linkButton->setMenu(pmHyperLinks);
+    linkButton->setPopupMode(QToolButton::InstantPopup);
 }
 
 // Menu separators keep their names and the hint "|Ready."; Qt must not drop or merge them.
@@ -212,6 +211,17 @@ void TKelvane::connectHandlers()
             guardedHandler(&TKelvane::tbtToggleReadOnlyClick));
     connect(ui->mmiClose, &QAction::triggered, this, guardedHandler(&TKelvane::mmiCloseClick));
     connect(ui->mmiAbout, &QAction::triggered, this, guardedHandler(&TKelvane::mmiAboutClick));
+    connect(ui->mmiVisitHP, &QAction::triggered, this, guardedHandler(&TKelvane::mmiVisitHPClick));
+    connect(ui->mmiOnTheWeb, &QAction::triggered, this,
+            guardedHandler(&TKelvane::mmiOnTheWebClick));
+    connect(ui->mmiVisitSponsor, &QAction::triggered, this,
+            guardedHandler(&TKelvane::mmiVisitSponsorClick));
+    connect(pmCharset, &TCharsetPalette::characterChosen, this,
+            [this](uchar code) { guarded(this, [&] { pmiCharsetClick(code); }); });
+    // While the palette is open, the highlighted item's hint; the status hints put back the
+    // hint under the mouse when it closes.
+    connect(pmCharset, &TCharsetPalette::highlighted, ui->sbarMain,
+            [this](const QString &hint) { ui->sbarMain->showMessage(hint); });
     connect(ui->sbtEditStyles, &QToolButton::clicked, this,
             guardedHandler(&TKelvane::sbtEditStylesClick));
     // A change of the check state made by code counts as a click, as one made by the user.
@@ -321,9 +331,4 @@ void TKelvane::mmiAboutClick()
 void TKelvane::mmiCloseClick()
 {
     close();
-}
-
-void TKelvane::ScanHyperlinks()
-{
-    // Not built yet: the link menu collects the web addresses of the new text.
 }

@@ -14,7 +14,9 @@
 // (settings/), installs the display font for the life of the running instances (font/), and
 // colors the text area with the styles of styles/ (stylecommands.cpp: the style store reads the
 // style file into FStyles, which the style lists draw; the style editor changes the file only
-// through the store operations of this window, TStyleHost). Modal questions go through
+// through the store operations of this window, TStyleHost). Opening a document scans
+// its bytes for web addresses (links/) and fills the link menu; the character palette
+// (app/palette) puts its bytes into the text area (linkcommands.cpp). Modal questions go through
 // platform/dialogseams.h, errors through the guard of platform/errorbox.h.
 
 #include "styles/stylehost.h"
@@ -22,6 +24,7 @@
 
 #include "settings/recentfiles.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMainWindow>
 #include <QString>
@@ -33,6 +36,7 @@ class QAction;
 class QFileDialog;
 class QMenu;
 class QPainter;
+class TCharsetPalette;
 class TDocument;
 class TTextArea;
 class TNFOAbout;
@@ -67,6 +71,8 @@ public:
     const QString &fileName() const { return FFileName; }
     bool isModified() const { return FModified; }
     const TKelvaneFolders &folders() const { return FFolders; }
+    // The web addresses of the link menu, in the order in which they stand in the document.
+    const QList<QByteArray> &hyperlinks() const { return FLinks; }
 
     // The style store: the style file into FStyles and the style list, and its changes.
     void LoadStyles();
@@ -138,8 +144,16 @@ private:
     // Shortens a menu caption until it fits limit pixels in the window's font.
     void ShortenCaption(QChar separator, int limit, QString &caption) const;
 
-    // Steps that later parts of the program fill in.
+    // The link menu, the character palette and the web commands (linkcommands.cpp). The
+    // palette draws and measures its items itself (TCharsetPalette::paintItem, itemRect).
     void ScanHyperlinks();
+    void BuildHyperlinkMenu();
+    void ForgetHyperlinks();
+    void HyperlinkItemClick(QAction *item);
+    void pmiCharsetClick(uchar code);
+    void mmiVisitHPClick();
+    void mmiOnTheWebClick();
+    void mmiVisitSponsorClick();
 
     std::unique_ptr<Ui::TKelvane> ui;
     TDocument *FDocument = nullptr; // shown and edited by meNFOFile
@@ -154,8 +168,11 @@ private:
     QString FFontFile;
     QString FInstanceFile;
     bool FCounted = false; // this instance raised the instance count, so its close lowers it
-    QMenu *pmCharset = nullptr; // dropped by tbtCharset: the character palette
+    TCharsetPalette *pmCharset = nullptr; // dropped by tbtCharset: the character palette
     QMenu *pmHyperLinks = nullptr; // dropped by tbtHyperLinks: the web addresses of the text
+    quint8 FLinkCount = 0;
+    QList<QByteArray> FLinks;
+    QList<QAction *> FLinkItems; // the items of pmHyperLinks, one per link, in the same order
     QFileDialog *odNFOFile = nullptr;
     QFileDialog *sdNFOFile = nullptr;
     TNFOAbout *FAbout = nullptr;

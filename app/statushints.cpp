@@ -14,6 +14,12 @@ namespace {
 
 const char *const kWatchedMenu = "kelvaneHintsWatched";
 
+// A menu, or a popup of our own (the character palette).
+bool isPopup(const QWidget *widget)
+{
+    return widget && (qobject_cast<const QMenu *>(widget) || widget->windowType() == Qt::Popup);
+}
+
 } // namespace
 
 TStatusHints::TStatusHints(QWidget *window, QStatusBar *bar)
@@ -39,37 +45,41 @@ QString TStatusHints::longHintOf(const QAction *action)
     return menu ? menu->statusTip() : QString();
 }
 
-// A widget of the window itself, or a popup menu that the window (or one of its menus) owns.
+// A widget of the window itself, or a popup that the window (or one of its menus) owns.
 bool TStatusHints::isOurs(const QWidget *widget) const
 {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
         if (w == FWindow)
             return true;
-        if (w->isWindow() && !qobject_cast<const QMenu *>(w))
+        if (w->isWindow() && !isPopup(w))
             return false;
     }
     return false;
 }
 
-bool TStatusHints::menuOpen() const
+bool TStatusHints::popupOpen() const
 {
-    return std::any_of(FOpenMenus.begin(), FOpenMenus.end(),
-                       [](const QPointer<QMenu> &menu) { return menu && menu->isVisible(); });
+    return std::any_of(FOpenPopups.begin(), FOpenPopups.end(),
+                       [](const QPointer<QWidget> &popup) { return popup && popup->isVisible(); });
 }
 
 void TStatusHints::pointAt(QWidget *widget)
 {
     FUnderMouse = widget;
-    // While a menu is open the bar shows its highlighted item, also when the mouse leaves
-    // the widgets below as the menu takes it over; the widget's hint comes back when the
-    // menu closes.
-    if (!menuOpen())
+    // While a popup (a menu, the palette) is open the bar shows its highlighted item, also
+    // when the mouse leaves the widgets below as the popup takes it over; the widget's hint
+    // comes back when the popup closes.
+    if (!popupOpen())
         FBar->showMessage(longHintOf(widget ? widget : FWindow));
 }
 
-void TStatusHints::menuShown(QMenu *menu)
+void TStatusHints::popupShown(QWidget *popup)
 {
-    FOpenMenus.append(menu);
+    FOpenPopups.append(popup);
+    // The palette reports its items through its own signal.
+    auto *menu = qobject_cast<QMenu *>(popup);
+    if (!menu)
+        return;
     if (!menu->property(kWatchedMenu).toBool()) {
         menu->setProperty(kWatchedMenu, true);
         connect(menu, &QMenu::hovered, this,
@@ -81,11 +91,11 @@ void TStatusHints::menuShown(QMenu *menu)
         FBar->showMessage(longHintOf(active));
 }
 
-void TStatusHints::menuHidden(QMenu *menu)
+void TStatusHints::popupHidden(QWidget *popup)
 {
-    FOpenMenus.removeAll(menu);
-    FOpenMenus.removeAll(nullptr);
-    // Back to the widget under the mouse once the last menu has closed.
+    FOpenPopups.removeAll(popup);
+    FOpenPopups.removeAll(nullptr);
+    // Back to the widget under the mouse once the last popup has closed.
     pointAt(FUnderMouse);
 }
 
@@ -96,25 +106,26 @@ bool TStatusHints::eventFilter(QObject *watched, QEvent *event)
     auto *widget = static_cast<QWidget *>(watched);
     switch (event->type()) {
     case QEvent::StatusTip:
-        // Ours decide what the bar shows; menus report their items through hovered().
+        // Ours decide what the bar shows; menus report their items through hovered(), the
+        // palette through its own signal.
         return isOurs(widget);
     case QEvent::Enter:
-        if (!qobject_cast<QMenu *>(widget) && isOurs(widget))
+        if (!isPopup(widget) && isOurs(widget))
             pointAt(widget);
         break;
     case QEvent::Leave:
         // Leaving a widget puts the mouse over its parent, unless the Enter of a sibling
         // follows, which then wins. Leaving the window shows the window's own hint.
-        if (!qobject_cast<QMenu *>(widget) && isOurs(widget))
+        if (!isPopup(widget) && isOurs(widget))
             pointAt(widget->isWindow() ? nullptr : widget->parentWidget());
         break;
     case QEvent::Show:
-        if (auto *menu = qobject_cast<QMenu *>(widget); menu && isOurs(menu))
-            menuShown(menu);
+        if (isPopup(widget) && isOurs(widget))
+            popupShown(widget);
         break;
     case QEvent::Hide:
-        if (auto *menu = qobject_cast<QMenu *>(widget); menu && isOurs(menu))
-            menuHidden(menu);
+        if (isPopup(widget) && isOurs(widget))
+            popupHidden(widget);
         break;
     default:
         break;

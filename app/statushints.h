@@ -35,13 +35,13 @@ protected:
 
 private:
     bool isOurs(const QWidget *widget) const;
-    bool menuOpen() const;
+    bool popupOpen() const;
     void pointAt(QWidget *widget);
-    void menuShown(QMenu *menu);
-    void menuHidden(QMenu *menu);
+    void popupShown(QWidget *popup);
+    void popupHidden(QWidget *popup);
 
     QWidget *FWindow;
     QStatusBar *FBar;
     QPointer<QWidget> FUnderMouse;
-    QList<QPointer<QMenu>> FOpenMenus; // our menus shown and not hidden since
+    QList<QPointer<QWidget>> FOpenPopups; // our popups shown and not hidden since
 };

@@ -90,11 +90,11 @@ constexpr qsizetype kWwwLength = 4;
 
 } // namespace
 
-QList<QByteArray> scanHyperlinks(QByteArrayView text)
+QList<QByteArrayView> scanHyperlinkViews(QByteArrayView text)
 {
     const char *data = text.data();
     const qsizetype size = text.size();
-    QList<QByteArray> links;
+    QList<QByteArrayView> links;
     // An address ends at the nearest space or CR at or after its start, or at the end of the
     // text. That marker is looked for only when an address is found, forward from it, and
     // only up to the start of the address found before (further on, the marker is known), so
@@ -112,8 +112,18 @@ QList<QByteArray> scanHyperlinks(QByteArrayView text)
         const qsizetype marker = firstEndMarker(data, at, knownFrom);
         knownEnd = marker >= 0 ? marker : knownEnd;
         knownFrom = at;
-        links.append(QByteArray(data + at, knownEnd - at));
+        links.append(QByteArrayView(data + at, knownEnd - at));
     }
     std::reverse(links.begin(), links.end());
+    return links;
+}
+
+QList<QByteArray> scanHyperlinks(QByteArrayView text)
+{
+    const QList<QByteArrayView> views = scanHyperlinkViews(text);
+    QList<QByteArray> links;
+    links.reserve(views.size());
+    for (const QByteArrayView view : views)
+        links.append(view.toByteArray());
     return links;
 }

@@ -21,3 +21,8 @@ constexpr qsizetype kMaxHyperlinks = 9;
 // The text is read from its end and reading stops at the ninth address, so only a text with
 // fewer addresses is read whole.
 QList<QByteArray> scanHyperlinks(QByteArrayView text);
+
+// The same addresses as views into text, copying nothing: in a text of one long line an
+// address may run for many MiB, and nine of them nested in each other would take nine times
+// the text as copies.
+QList<QByteArrayView> scanHyperlinkViews(QByteArrayView text);

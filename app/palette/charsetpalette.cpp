@@ -197,7 +197,19 @@ void TCharsetPalette::choose(int code)
 
 bool TCharsetPalette::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != FButton || !FButton->isEnabled())
+    // Only the presses and keys of the button are looked at, and only those go near FButton:
+    // a button being destroyed still sends events through the filter, and it is no longer a
+    // tool button then.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        break;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+    if (!FButton || watched != FButton.data() || !FButton->isEnabled())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:

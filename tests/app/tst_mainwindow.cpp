@@ -650,9 +650,13 @@ private slots:
         action->setEnabled(true); // the link button is enabled once the text has links
         int ownCommand = 0;
         connect(action, &QAction::triggered, this, [&] { ++ownCommand; });
-        auto *popup = child<QMenu>(menu);
-        QVERIFY(!popup->separatorsCollapsible());
-        popup->addAction(QStringLiteral("an item"));
+        // The link menu is a menu; the character palette a popup of its own.
+        QWidget *popup = child(menu);
+        QVERIFY(popup);
+        if (auto *links = qobject_cast<QMenu *>(popup)) {
+            QVERIFY(!links->separatorsCollapsible());
+            links->addAction(QStringLiteral("an item"));
+        }
 
         auto *toolButton = child<QToolButton>(button);
         QRect dropped;
@@ -664,7 +668,11 @@ private slots:
                 dropped = w->geometry();
                 w->close();
             });
-        QTest::mouseClick(toolButton, Qt::LeftButton);
+        // Through the window, as the window system delivers a click, so that an open popup
+        // sees the release first.
+        const QPoint onButton = toolButton->mapTo(FWindow.get(), toolButton->rect().center());
+        QTest::mousePress(FWindow->windowHandle(), Qt::LeftButton, {}, onButton);
+        QTest::mouseRelease(FWindow->windowHandle(), Qt::LeftButton, {}, onButton);
         QTRY_VERIFY(*shown);
         QCOMPARE(ownCommand, 0);
         const QPoint below = toolButton->mapToGlobal(QPoint(0, toolButton->height()));

@@ -1,0 +1,589 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's link menu, character palette and web commands, driven through the real
+// window: documents are opened from files, menus and the palette are used with the keyboard,
+// and every address that would reach the desktop is caught by the desktop seam.
+#include "app/mKelvane.h"
+#include "app/palette/charsetpalette.h"
+#include "app/textarea/textarea.h"
+#include "app/toolbarimages.h"
+#include "common/scratch.h"
+#include "common/throws.h"
+#include "document/document.h"
+#include "platform/bytetext.h"
+#include "platform/desktopurl.h"
+#include "platform/dialogseams.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QMenu>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kReady = QStringLiteral("Ready.");
+const QString kRefused = QStringLiteral("This address cannot be opened: ");
+
+QStringList captionsOf(const QMenu *menu)
+{
+    QStringList captions;
+    const QList<QAction *> actions = menu->actions();
+    for (const QAction *action : actions)
+        captions << action->text();
+    return captions;
+}
+
+QStringList statusTipsOf(const QMenu *menu)
+{
+    QStringList tips;
+    const QList<QAction *> actions = menu->actions();
+    for (const QAction *action : actions)
+        tips << action->statusTip();
+    return tips;
+}
+
+// A caption as the menu shows it: "&&" is one "&", a single "&" marks the accelerator.
+QString shownCaption(const QString &caption)
+{
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
+            ++i;
+        shown += caption[i];
+    }
+    return shown;
+}
+
+// Runs act on the active popup menu once it shows, from the event loop, so that a test can
+// drive a menu whose exec() blocks.
+std::shared_ptr<bool> whenMenuShown(std::function<void(QMenu *)> act)
+{
+    auto done = std::make_shared<bool>(false);
+    auto deadline = std::make_shared<QDeadlineTimer>(5000);
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [=] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            menu && menu->isVisible()) {
+            act(menu);
+            *done = true;
+            *poll = nullptr;
+            return;
+        }
+        if (deadline->hasExpired()) {
+            *poll = nullptr;
+            return;
+        }
+        QTimer::singleShot(10, qApp, *poll);
+    };
+    QTimer::singleShot(0, qApp, *poll);
+    return done;
+}
+
+QStringList urlStrings(const QList<QUrl> &urls)
+{
+    QStringList strings;
+    for (const QUrl &url : urls)
+        strings << url.toString(QUrl::FullyEncoded);
+    return strings;
+}
+
+// Twelve addresses on a line, separated by spaces.
+QByteArray twelveAddresses()
+{
+    QByteArray text;
+    for (int i = 0; i < 12; ++i)
+        text += "http://h" + QByteArray::number(i) + ".example/ ";
+    return text;
+}
+
+QList<QByteArray> lastNineOfTwelve()
+{
+    QList<QByteArray> links;
+    for (int i = 3; i < 12; ++i)
+        links << "http://h" + QByteArray::number(i) + ".example/";
+    return links;
+}
+
+// A text big enough to load in pieces, with one address at its very end.
+QByteArray bigTextWithAddressAtEnd()
+{
+    QByteArray line(79, '\xB1');
+    line += "\r\n";
+    QByteArray text;
+    while (text.size() < (6 << 20))
+        text += line;
+    return text + "www.last.example";
+}
+
+enum class TEdit { Type, Palette, Save, FailedOpen };
+enum class TPaletteEnd { Choose, Escape };
+// Where the mouse rests while the palette is used from the keyboard.
+enum class TMouse { OnButton, OnAnotherWindow };
+
+} // namespace
+
+Q_DECLARE_METATYPE(TEdit)
+Q_DECLARE_METATYPE(TPaletteEnd)
+Q_DECLARE_METATYPE(TMouse)
+
+class TestLinkCommands : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TKelvane> FWindow;
+    QString FDocs;
+
+    template <typename T = QWidget> T *child(const QString &name)
+    {
+        T *found = FWindow->findChild<T *>(name);
+        if (!found)
+            qWarning("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
+        return found;
+    }
+
+    QMenu *linkMenu() { return child<QMenu>(QStringLiteral("pmHyperLinks")); }
+    QAction *linkButton() { return child<QAction>(QStringLiteral("tbtHyperLinks")); }
+    QStatusBar *statusBar() { return child<QStatusBar>(QStringLiteral("sbarMain")); }
+
+    // Writes the bytes to a file and opens it as the document.
+    void open(const QByteArray &bytes, const QString &name = QStringLiteral("doc.nfo"))
+    {
+        const QString path = FDocs + name;
+        TScratch::writeFile(path, bytes);
+        FWindow->OpenDocument(path);
+        QCOMPARE(FWindow->fileName(), path);
+    }
+
+    bool showActive()
+    {
+        FWindow->show();
+        FWindow->activateWindow();
+        return QTest::qWaitForWindowActive(FWindow.get());
+    }
+
+private slots:
+    void init()
+    {
+        FDocs = TScratch::folder(QStringLiteral("docs"));
+        // Editable, as a user who released the read-only button in an earlier run left it.
+        const QString program = TScratch::folder(QStringLiteral("program"));
+        TScratch::writeFile(program + QStringLiteral("kelvane.ini"), "[Options]\r\nReadOnly=0\r\n");
+        FWindow = std::make_unique<TKelvane>(
+            TKelvaneFolders {program, TScratch::folder(QStringLiteral("temp"))});
+        TDesktopSeam::startRecording();
+    }
+
+    void cleanup()
+    {
+        QCOMPARE(TDesktopSeam::takeOpened(), QList<QUrl>());
+        TDesktopSeam::stopRecording();
+        TDialogSeams::clear();
+        FWindow->document()->clear();
+        FWindow.reset();
+    }
+
+    // The links of an opened document, in document order, each an item with the globe, the
+    // caption "&" + index + " " + the link, and the link as its status-bar hint.
+    void openedDocumentFillsTheMenu_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<QByteArray>>("links");
+
+        QTest::newRow("two, in document order")
+            << QByteArray("see http://host.example/a and www.b.example\r\nbye")
+            << QList<QByteArray> {"http://host.example/a", "www.b.example"};
+        QTest::newRow("letter case kept") << QByteArray("HTTP://HOST.EXAMPLE/X\r\n")
+                                          << QList<QByteArray> {"HTTP://HOST.EXAMPLE/X"};
+        QTest::newRow("the same address twice")
+            << QByteArray("www.a.example www.a.example")
+            << QList<QByteArray> {"www.a.example", "www.a.example"};
+        QTest::newRow("twelve addresses: the last nine") << twelveAddresses() << lastNineOfTwelve();
+        QTest::newRow("none") << QByteArray("no addresses here\r\n") << QList<QByteArray>();
+        QTest::newRow("other schemes start no address")
+            << QByteArray("file:///etc/passwd javascript:alert(1) https://host.example/")
+            << QList<QByteArray>();
+        QTest::newRow("empty file") << QByteArray() << QList<QByteArray>();
+    }
+
+    void openedDocumentFillsTheMenu()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QList<QByteArray>, links);
+
+        open(text);
+        QCOMPARE(FWindow->hyperlinks(), links);
+        QStringList captions;
+        QStringList tips;
+        for (qsizetype i = 0; i < links.size(); ++i) {
+            captions << QStringLiteral("&%1 %2").arg(i).arg(QString::fromLatin1(links[i]));
+            tips << QStringLiteral("Visit: ") + QString::fromLatin1(links[i]);
+        }
+        QCOMPARE(captionsOf(linkMenu()), captions);
+        QCOMPARE(statusTipsOf(linkMenu()), tips);
+        const QImage globe = ilToolbar(tiGlobe).pixmap(16, 16).toImage();
+        const QList<QAction *> items = linkMenu()->actions();
+        for (const QAction *item : items)
+            QCOMPARE(item->icon().pixmap(16, 16).toImage(), globe);
+        QCOMPARE(linkButton()->isEnabled(), !links.isEmpty());
+        QVERIFY(!FWindow->isModified());
+    }
+
+    // Captions of long addresses lose whole middle parts until they fit 300 pixels of the
+    // window's font (the middle parts here are each too wide to keep); the address stays
+    // whole in the hint.
+    void longAddressesAreShortened_data()
+    {
+        QTest::addColumn<QByteArray>("link");
+        QTest::addColumn<QString>("caption"); // as the menu shows it
+
+        const QByteArray deep = "http://host.example/" + QByteArray(60, 'a') + "/"
+            + QByteArray(60, 'b') + "/" + QByteArray(60, 'c') + "/page.html";
+        QTest::newRow("deep path") << deep << QStringLiteral("0 http://host.example/.../page.html");
+        const QByteArray oneSlash = "www.host.example/" + QByteArray(80, 'x');
+        QTest::newRow("one slash: never shortened")
+            << oneSlash << QStringLiteral("0 ") + QString::fromLatin1(oneSlash);
+        // However wide, a caption keeps its menu narrower than a screen.
+        QTest::newRow("a long last part is cut at its end")
+            << "http://host.example/" + QByteArray(200, 'q')
+            << QStringLiteral("0 http:/.../") + QString(90, QLatin1Char('q'))
+                + QStringLiteral("...");
+        // The "&" of the address counts as one character in the measuring and shows as
+        // itself; the accelerator stays the index.
+        const QByteArray ampersands = "http://host.example/" + QByteArray(60, 'a') + "&b/"
+            + QByteArray(60, 'c') + "/x.php?a=1&b=2";
+        QTest::newRow("ampersands")
+            << ampersands << QStringLiteral("0 http://host.example/.../x.php?a=1&b=2");
+    }
+
+    void longAddressesAreShortened()
+    {
+        QFETCH(QByteArray, link);
+        QFETCH(QString, caption);
+
+        open("top\r\n" + link + "\r\nbottom");
+        const QList<QAction *> items = linkMenu()->actions();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(shownCaption(items[0]->text()), caption);
+        QCOMPARE(QKeySequence::mnemonic(items[0]->text()), QKeySequence(Qt::ALT | Qt::Key_0));
+        QCOMPARE(items[0]->statusTip(), QStringLiteral("Visit: ") + QString::fromLatin1(link));
+    }
+
+    // A tab belongs to an address (it ends only at a space or a line break); a menu would
+    // take what follows a tab for a shortcut, so it shows as a space.
+    void tabInAnAddressShowsAsSpace()
+    {
+        open("http://a.example\tb c");
+        QCOMPARE(FWindow->hyperlinks(), QList<QByteArray> {"http://a.example\tb"});
+        QCOMPARE(captionsOf(linkMenu()), QStringList {"&0 http://a.example b"});
+        QCOMPARE(statusTipsOf(linkMenu()), QStringList {"Visit: http://a.example b"});
+    }
+
+    // Opening another document replaces the items (the old ones are freed); New empties the
+    // menu and disables its button.
+    void nextDocumentAndNewReplaceTheLinks()
+    {
+        open("www.one.example www.two.example");
+        QList<QPointer<QAction>> oldItems;
+        for (QAction *item : linkMenu()->actions())
+            oldItems << item;
+        QCOMPARE(oldItems.size(), 2);
+
+        open("http://three.example", QStringLiteral("other.nfo"));
+        QCOMPARE(captionsOf(linkMenu()), QStringList {"&0 http://three.example"});
+        for (const QPointer<QAction> &item : oldItems)
+            QVERIFY(item.isNull());
+        QVERIFY(linkButton()->isEnabled());
+
+        QPointer<QAction> last = linkMenu()->actions().value(0);
+        child<QAction>(QStringLiteral("actionNew"))->trigger();
+        QVERIFY(FWindow->hyperlinks().isEmpty());
+        QVERIFY(linkMenu()->isEmpty());
+        QVERIFY(last.isNull());
+        QVERIFY(!linkButton()->isEnabled());
+    }
+
+    // Only opening a document scans it: a text put in otherwise (as the start-up text is)
+    // leaves the menu empty.
+    void startUpTextIsNotScanned()
+    {
+        QVERIFY(!linkButton()->isEnabled());
+        QVERIFY(linkMenu()->isEmpty());
+        QVERIFY(FWindow->hyperlinks().isEmpty());
+
+        FWindow->document()->setText("http://set.example/ without opening");
+        QVERIFY(!linkButton()->isEnabled());
+        QVERIFY(linkMenu()->isEmpty());
+    }
+
+    // Typing, the palette, saving and a load that fails leave the links of the opened
+    // document as they were.
+    void onlyOpeningRescans_data()
+    {
+        QTest::addColumn<TEdit>("edit");
+        QTest::newRow("typing an address") << TEdit::Type;
+        QTest::newRow("a character from the palette") << TEdit::Palette;
+        QTest::newRow("saving") << TEdit::Save;
+        QTest::newRow("a failed open") << TEdit::FailedOpen;
+    }
+
+    void onlyOpeningRescans()
+    {
+        QFETCH(TEdit, edit);
+
+        open("http://kept.example/");
+        TTextArea *area = FWindow->textArea();
+        area->setCursorPosition(0);
+        switch (edit) {
+        case TEdit::Type:
+            QVERIFY(showActive());
+            area->setFocus();
+            QTRY_VERIFY(area->hasFocus());
+            QTest::keyClicks(area, QStringLiteral("www.typed.example "));
+            QVERIFY(FWindow->document()->text().startsWith("www.typed.example "));
+            break;
+        case TEdit::Palette:
+            child<TCharsetPalette>(QStringLiteral("pmCharset"))->choose(0xB0);
+            QVERIFY(FWindow->document()->text().startsWith("\xB0"));
+            break;
+        case TEdit::Save:
+            area->replaceSelection("www.saved.example ");
+            child<QAction>(QStringLiteral("actionSave"))->trigger();
+            QVERIFY(TScratch::readFile(FWindow->fileName()).startsWith("www.saved.example "));
+            break;
+        case TEdit::FailedOpen:
+            KELVANE_VERIFY_THROWS_NAMING(
+                FWindow->OpenDocument(FDocs + QStringLiteral("missing.nfo")),
+                QStringLiteral("missing.nfo"));
+            break;
+        }
+        QCOMPARE(FWindow->hyperlinks(), QList<QByteArray> {"http://kept.example/"});
+        QCOMPARE(captionsOf(linkMenu()), QStringList {"&0 http://kept.example/"});
+        QVERIFY(linkButton()->isEnabled());
+    }
+
+    // A big file loads in pieces; its links are those of the whole text, once it is in.
+    void bigFileIsScannedWhenLoaded()
+    {
+        open("www.before.example");
+        const QString path = FDocs + QStringLiteral("big.nfo");
+        TScratch::writeFile(path, bigTextWithAddressAtEnd());
+        FWindow->OpenDocument(path);
+        QVERIFY(FWindow->document()->isLoading());
+        QCOMPARE(FWindow->hyperlinks(), QList<QByteArray> {"www.before.example"});
+        QTRY_VERIFY_WITH_TIMEOUT(!FWindow->document()->isLoading(), 60000);
+        QCOMPARE(FWindow->fileName(), path);
+        QCOMPARE(FWindow->hyperlinks(), QList<QByteArray> {"www.last.example"});
+        QVERIFY(!FWindow->isModified());
+    }
+
+    // Choosing a link: only an http or https address reaches the desktop; anything else is
+    // refused with a word in the status bar and opens nothing.
+    void chosenLinks_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("opened"); // "" when refused
+
+        QTest::newRow("http") << QByteArray("http://host.example/a")
+                              << QStringLiteral("http://host.example/a");
+        QTest::newRow("www gets http")
+            << QByteArray("www.host.example/x") << QStringLiteral("http://www.host.example/x");
+        QTest::newRow("https written with www") << QByteArray("https://www.host.example/p")
+                                                << QStringLiteral("http://www.host.example/p");
+        QTest::newRow("shell characters stay path bytes")
+            << QByteArray("http://host.example/$(reboot);ls&x='y'")
+            << QStringLiteral("http://host.example/$(reboot);ls&x='y'");
+        QTest::newRow("backquotes") << QByteArray("http://host.example/`id`") << QString();
+        QTest::newRow("pipe") << QByteArray("http://host.example/a|sh") << QString();
+        QTest::newRow("javascript") << QByteArray("www.javascript:alert(1)") << QString();
+        QTest::newRow("user name") << QByteArray("http://good.example@evil.example/") << QString();
+        QTest::newRow("bare http://") << QByteArray("http://") << QString();
+        QTest::newRow("control byte") << QByteArray("http://host.example/\x01x") << QString();
+        QTest::newRow("escape byte") << QByteArray("http://host.example/\x1b[2J") << QString();
+        QTest::newRow("NUL") << QByteArray("http://host.example/\0x", 22) << QString();
+        QTest::newRow("frame byte after it") << QByteArray("www.host.example\xB3") << QString();
+        QTest::newRow("one MiB long")
+            << "http://host.example/" + QByteArray(1 << 20, 'a') << QString();
+    }
+
+    void chosenLinks()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, opened);
+
+        open(text);
+        QCOMPARE(linkMenu()->actions().size(), 1);
+        statusBar()->showMessage(kReady);
+        linkMenu()->actions().constFirst()->trigger();
+
+        const QList<QUrl> handed = TDesktopSeam::takeOpened();
+        if (!opened.isEmpty()) {
+            QCOMPARE(urlStrings(handed), QStringList {opened});
+            QVERIFY(handed[0].scheme() == QLatin1String("http")
+                    || handed[0].scheme() == QLatin1String("https"));
+            QCOMPARE(statusBar()->currentMessage(), kReady);
+            return;
+        }
+        QCOMPARE(handed, QList<QUrl>());
+        const QString message = statusBar()->currentMessage();
+        if (text.size() < 100) {
+            QCOMPARE(message, kRefused + TByteText::toUnicode(text));
+        } else {
+            // However long the address, the message stays short.
+            QVERIFY2(message.startsWith(kRefused + QStringLiteral("http://host.example/aaa")),
+                     qPrintable(message.left(100)));
+            QVERIFY2(message.size() < 400, qPrintable(QString::number(message.size())));
+        }
+        QVERIFY(!FWindow->isModified());
+    }
+
+    // The link menu drops from its button; a highlighted item shows its link in the status
+    // bar, and the digit of an item opens its link.
+    void linkChosenByItsDigit()
+    {
+        open("www.zero.example http://one.example/x www.two.example");
+        QVERIFY(showActive());
+        QString highlightedHint;
+        const auto chosen = whenMenuShown([&](QMenu *menu) {
+            QTest::keyClick(menu, Qt::Key_Down);
+            highlightedHint = statusBar()->currentMessage();
+            QTest::keyClick(menu, Qt::Key_1);
+        });
+        QTest::mouseClick(child<QToolButton>(QStringLiteral("tbtHyperLinks")), Qt::LeftButton);
+        QTRY_VERIFY(*chosen);
+        QCOMPARE(highlightedHint, QStringLiteral("Visit: www.zero.example"));
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(urlStrings(TDesktopSeam::takeOpened()),
+                 QStringList {QStringLiteral("http://one.example/x")});
+    }
+
+    // Each web command hands exactly its page, on the program's own reserved host, to the
+    // desktop and changes nothing else.
+    void webCommands_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("address");
+
+        QTest::newRow("home page") << "mmiVisitHP"
+                                   << "https://ostreva.example/";
+        QTest::newRow("program page") << "mmiOnTheWeb"
+                                      << "https://ostreva.example/?cat=projects.kelvane";
+        QTest::newRow("sponsor page") << "mmiVisitSponsor"
+                                      << "https://ostreva.example/programme/kelvane/us/sponsor.php";
+    }
+
+    void webCommands()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, address);
+
+        open("www.doc.example");
+        const QByteArray before = FWindow->document()->text();
+        child<QAction>(action)->trigger();
+        const QList<QUrl> handed = TDesktopSeam::takeOpened();
+        QCOMPARE(urlStrings(handed), QStringList {address});
+        QVERIFY(handed[0].host().endsWith(QLatin1String(".example")));
+        QCOMPARE(FWindow->document()->text(), before);
+        QVERIFY(!FWindow->isModified());
+        QCOMPARE(captionsOf(linkMenu()), QStringList {"&0 www.doc.example"});
+    }
+
+    // The palette drops from tbtCharset; chosen by keyboard, its character replaces the
+    // selection while the text is editable. While an item is highlighted its hint shows in
+    // the status bar; once the palette closes, the hint under the mouse comes back.
+    void paletteInsertsItsCharacter_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<TPaletteEnd>("end");
+        QTest::addColumn<qsizetype>("anchor");
+        QTest::addColumn<qsizetype>("caret");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<TMouse>("mouse");
+
+        const TPaletteEnd choose = TPaletteEnd::Choose;
+        const TMouse onButton = TMouse::OnButton;
+        QTest::newRow("0176 replaces the selection")
+            << false << 176 << choose << qsizetype(2) << qsizetype(4)
+            << QByteArray("ab\xB0"
+                          "ef")
+            << onButton;
+        QTest::newRow("0255 at the caret") << false << 255 << choose << qsizetype(3) << qsizetype(3)
+                                           << QByteArray("abc\xFF"
+                                                         "def")
+                                           << onButton;
+        QTest::newRow("0160 over a backward selection")
+            << false << 160 << choose << qsizetype(6) << qsizetype(1) << QByteArray("a\xA0")
+            << onButton;
+        QTest::newRow("read-only: nothing") << true << 176 << choose << qsizetype(2) << qsizetype(4)
+                                            << QByteArray("abcdef") << onButton;
+        QTest::newRow("escape: nothing") << false << 176 << TPaletteEnd::Escape << qsizetype(2)
+                                         << qsizetype(4) << QByteArray("abcdef") << onButton;
+        QTest::newRow("mouse on another window")
+            << false << 176 << choose << qsizetype(2) << qsizetype(4)
+            << QByteArray("ab\xB0"
+                          "ef")
+            << TMouse::OnAnotherWindow;
+    }
+
+    void paletteInsertsItsCharacter()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(int, code);
+        QFETCH(TPaletteEnd, end);
+        QFETCH(qsizetype, anchor);
+        QFETCH(qsizetype, caret);
+        QFETCH(QByteArray, expected);
+        QFETCH(TMouse, mouse);
+
+        open("abcdef");
+        QVERIFY(showActive());
+        if (readOnly)
+            QTest::mouseClick(child<QToolButton>(QStringLiteral("tbtToggleReadOnly")),
+                              Qt::LeftButton);
+        QCOMPARE(FWindow->textArea()->isReadOnly(), readOnly);
+        FWindow->textArea()->setSelection(anchor, caret);
+
+        auto *button = child<QToolButton>(QStringLiteral("tbtCharset"));
+        auto *palette = child<TCharsetPalette>(QStringLiteral("pmCharset"));
+        QTest::mouseMove(button);
+        QString restingHint = child<QAction>(QStringLiteral("tbtCharset"))->statusTip();
+        QTRY_COMPARE(statusBar()->currentMessage(), restingHint);
+        QWidget elsewhere;
+        if (mouse == TMouse::OnAnotherWindow) {
+            // Leaving the window for another shows the window's own hint.
+            elsewhere.setGeometry(FWindow->frameGeometry().right() + 20, FWindow->y(), 60, 60);
+            elsewhere.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&elsewhere));
+            QTest::mouseMove(elsewhere.windowHandle(), elsewhere.rect().center());
+            restingHint = kReady;
+            QTRY_COMPARE(statusBar()->currentMessage(), restingHint);
+        }
+
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Down);
+        QTRY_VERIFY(palette->isVisible());
+        QCOMPARE(QApplication::activePopupWidget(), palette);
+        for (int c = TCharsetPalette::kFirstCode; c < code; ++c)
+            QTest::keyClick(palette, Qt::Key_Down);
+        QCOMPARE(palette->highlightedCode(), code);
+        QCOMPARE(statusBar()->currentMessage(), TCharsetPalette::hint());
+
+        QTest::keyClick(palette, end == TPaletteEnd::Choose ? Qt::Key_Return : Qt::Key_Escape);
+        QTRY_VERIFY(!palette->isVisible());
+        QCOMPARE(FWindow->document()->text(), expected);
+        QCOMPARE(FWindow->isModified(), expected != "abcdef");
+        QTRY_COMPARE(statusBar()->currentMessage(), restingHint);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(TDialogSeams::takeShown().size(), 0);
+    }
+};
+
+QTEST_MAIN(TestLinkCommands)
+#include "tst_linkcommands.moc"
