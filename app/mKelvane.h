@@ -92,6 +92,7 @@ private:
     void tbtSaveAsClick();
     void tbtToggleReadOnlyClick();
     void meNFOFileChange();
+    void meNFOFileCharactersRefused(qsizetype count);
     void sbtEditStylesClick();
     void chkbInvertClick();
     void mmiAboutClick();
