@@ -235,6 +235,8 @@ void TKelvane::connectHandlers()
         });
     // The document's changes are the text area's change event.
     connect(FDocument, &TDocument::changed, this, &TKelvane::meNFOFileChange);
+    connect(ui->meNFOFile, &TTextArea::charactersRefused, this,
+            &TKelvane::meNFOFileCharactersRefused);
     connect(FDocument, &TDocument::loadFinished, this,
             [this](const QString &path) { guarded(this, [&] { finishOpen(path); }); });
     connect(FDocument, &TDocument::loadFailed, this,
@@ -316,6 +318,15 @@ void TKelvane::tbtToggleReadOnlyClick()
 void TKelvane::meNFOFileChange()
 {
     FModified = true;
+}
+
+// The text area has beeped; the status bar says why.
+void TKelvane::meNFOFileCharactersRefused(qsizetype count)
+{
+    ui->sbarMain->showMessage(
+        count == 1 ? QStringLiteral("1 character has no code page 437 form and was left out.")
+                   : QStringLiteral("%1 characters have no code page 437 form and were left out.")
+                         .arg(count));
 }
 
 void TKelvane::sbtEditStylesClick()

@@ -123,6 +123,7 @@ private:
     void tbtSaveAsClick();
     void tbtToggleReadOnlyClick();
     void meNFOFileChange();
+    void meNFOFileCharactersRefused(qsizetype count);
     void sbtEditStylesClick();
     void mmiAboutClick();
     void mmiCloseClick();

@@ -175,6 +175,7 @@ TTextBuffer::TReplaced TDocument::replace(qsizetype start, qsizetype length,
     if (done.removed.isEmpty() && done.inserted.isEmpty())
         return done;
     FUndo.record(done.start, done.removed, done.inserted, kind);
+    emit edited(done);
     emit changed();
     return done;
 }
@@ -185,6 +186,8 @@ TTextBuffer::TReplaced TDocument::replaceUnrecorded(qsizetype start, qsizetype l
     finishLoading();
     TTextBuffer::TReplaced done = FBuffer.replace(start, length, bytes);
     FUndo.clear();
+    if (!done.removed.isEmpty() || !done.inserted.isEmpty())
+        emit edited(done);
     emit changed();
     return done;
 }
@@ -197,6 +200,7 @@ qsizetype TDocument::undo()
     const TUndoHistory::TStep step = FUndo.undo();
     const TTextBuffer::TReplaced done
         = FBuffer.replace(step.position, step.inserted.size(), step.removed);
+    emit edited(done);
     emit changed();
     return done.start + done.inserted.size();
 }
@@ -209,6 +213,7 @@ qsizetype TDocument::redo()
     const TUndoHistory::TStep step = FUndo.redo();
     const TTextBuffer::TReplaced done
         = FBuffer.replace(step.position, step.removed.size(), step.inserted);
+    emit edited(done);
     emit changed();
     return done.start + done.inserted.size();
 }

@@ -77,6 +77,9 @@ public:
 signals:
     // The text was changed by an edit, or by a load that brought other bytes.
     void changed();
+    // An edit (replace(), replaceUnrecorded(), undo(), redo()) took out and put in these
+    // bytes; changed() follows.
+    void edited(const TTextBuffer::TReplaced &done);
     // The whole text was replaced (a load, setText(), clear()): views start at the top.
     void reset();
     // A big file starts loading in pieces; reset() follows. Views remember where they were.

@@ -129,6 +129,37 @@ bool TTextBuffer::isInsideLineBreak(qsizetype pos) const
     return pos > 0 && pos < size() && data()[pos - 1] == '\r' && data()[pos] == '\n';
 }
 
+qsizetype TTextBuffer::characterOffset(qsizetype pos) const
+{
+    pos = std::clamp<qsizetype>(pos, 0, size());
+    if (isInsideLineBreak(pos))
+        ++pos;
+    return pos - lineOf(pos);
+}
+
+qsizetype TTextBuffer::positionOfCharacter(qsizetype offset) const
+{
+    offset = std::clamp<qsizetype>(offset, 0, characterCount());
+    // A run starts at a line start, whose offset is its position less its line number; the
+    // offsets of line starts grow with the lines, so the runs are searched by them.
+    const auto it
+        = std::upper_bound(FChunks.begin(), FChunks.end(), offset,
+                           [](qsizetype o, const TChunk &c) { return o < c.start - c.firstLine; });
+    const TChunk &chunk = *(it - 1);
+    const char *const begin = data();
+    const char *const end = begin + size();
+    qsizetype start = chunk.start;
+    qsizetype line = chunk.firstLine;
+    for (const char *lf; (lf = findByte(begin + start, end, '\n'));) {
+        // The next line starts at offset (lf + 1 - begin) - (line + 1).
+        if (lf - begin - line > offset)
+            break;
+        start = lf - begin + 1;
+        ++line;
+    }
+    return offset + line;
+}
+
 void TTextBuffer::indexLines(qsizetype from, qsizetype to, qsizetype firstLine,
                              std::vector<TChunk> &out) const
 {

@@ -52,6 +52,15 @@ public:
     // True when pos stands between the CR and the LF of a line break.
     bool isInsideLineBreak(qsizetype pos) const;
 
+    // Offsets in the text as Qt holds it (TByteText::toUnicode): every byte is one character,
+    // except that the CR LF of a line break is one "\n". Inside a line, offsets and positions
+    // thus differ by the line number; the index finds the line, so no text is converted.
+    qsizetype characterCount() const { return size() - (lineCount() - 1); }
+    // The character offset of pos (clamped); between CR and LF counts as behind the break.
+    qsizetype characterOffset(qsizetype pos) const;
+    // The position of the character offset (clamped); a line break's "\n" is at its CR.
+    qsizetype positionOfCharacter(qsizetype offset) const;
+
     // What replace() did: the bytes it took out at start and the bytes it put in their place.
     struct TReplaced
     {

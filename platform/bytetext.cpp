@@ -125,10 +125,14 @@ QByteArray fromUnicode(QStringView text, qsizetype *skipped)
             continue;
         }
         const int byte = toByte(c);
-        if (byte < 0)
-            ++lost;
-        else
+        if (byte >= 0) {
             bytes.append(char(byte));
+            continue;
+        }
+        // A character beyond U+FFFF is two code units and one character left out.
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        ++lost;
     }
     if (skipped)
         *skipped = lost;

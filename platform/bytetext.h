@@ -22,7 +22,8 @@ int toByte(char32_t ch);
 QString toUnicode(QByteArrayView bytes);
 
 // Qt text to bytes: "\r\n", "\r" and "\n" become CR LF, every other character its byte.
-// Characters without a byte are left out; *skipped (when given) counts them.
+// Characters without a byte are left out; *skipped (when given) counts them (a character
+// beyond U+FFFF once).
 QByteArray fromUnicode(QStringView text, qsizetype *skipped = nullptr);
 
 } // namespace TByteText

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "textarea.h"
 
+#include "primaryselection.h"
+#include "textareaaccessible.h"
+
 #include "platform/bytetext.h"
 #include "platform/errorbox.h"
 #include "platform/errors.h"
@@ -23,11 +26,14 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace {
 
 constexpr int kCaretWidth = 2;
 constexpr int kAutoScrollMs = 50;
+// How far the text an input method sees reaches on each side of the caret.
+constexpr qsizetype kSurroundingReach = 1024;
 
 int toInt(qsizetype value)
 {
@@ -113,11 +119,41 @@ bool isPlainKey(const QKeyEvent *event, std::initializer_list<int> keys)
         && std::find(keys.begin(), keys.end(), event->key()) != keys.end();
 }
 
+// What the text area offers as the primary selection: its selected text, converted only when
+// another program or a middle click asks for it, so that selecting costs nothing however
+// much is selected. It lives while the selection does.
+class TSelectedText : public QMimeData
+{
+public:
+    explicit TSelectedText(const TTextArea *area) : FArea(area) { }
+
+    QStringList formats() const override
+    {
+        if (FArea && FArea->hasSelection())
+            return {kTextPlain};
+        return {};
+    }
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType) const override
+    {
+        if (mimeType != kTextPlain || !FArea)
+            return QVariant();
+        return FArea->selectedText();
+    }
+
+private:
+    static inline const QString kTextPlain = QStringLiteral("text/plain");
+    QPointer<const TTextArea> FArea;
+};
+
 } // namespace
 
 TTextArea::TTextArea(QWidget *parent)
-    : QAbstractScrollArea(parent), FTextColor(192, 192, 192), FBackgroundColor(Qt::black)
+    : QAbstractScrollArea(parent), FTextColor(192, 192, 192), FBackgroundColor(Qt::black),
+      FPrimary(std::make_unique<TPrimarySelection>())
 {
+    TTextAreaAccessible::install();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -138,7 +174,20 @@ TTextArea::TTextArea(QWidget *parent)
     updateScrollBars();
 }
 
-TTextArea::~TTextArea() = default;
+TTextArea::~TTextArea()
+{
+    // The selection offered reads this text area: it goes with it.
+    if (FOfferedSelection)
+        FPrimary->setMimeData(nullptr);
+}
+
+void TTextArea::setPrimarySelection(std::unique_ptr<TPrimarySelection> selection)
+{
+    if (FOfferedSelection)
+        FPrimary->setMimeData(nullptr);
+    FPrimary = std::move(selection);
+    offerPrimarySelection();
+}
 
 // ---- The document
 
@@ -151,6 +200,8 @@ void TTextArea::setDocument(TDocument *document)
     if (FDocument != FOwnDocument.get())
         FOwnDocument.reset();
     connectDocument();
+    clearPreedit();
+    announceWholeText();
     resetView();
 }
 
@@ -160,6 +211,7 @@ void TTextArea::connectDocument()
     connect(FDocument, &TDocument::loadStarted, this, &TTextArea::rememberView);
     connect(FDocument, &TDocument::appended, this, &TTextArea::documentAppended);
     connect(FDocument, &TDocument::restored, this, &TTextArea::restoreView);
+    connect(FDocument, &TDocument::edited, this, &TTextArea::documentEdited);
     // Edits made elsewhere (undo from the menu, a character from the palette) show at once.
     connect(FDocument, &TDocument::changed, this, [this] {
         updateScrollBars();
@@ -169,6 +221,8 @@ void TTextArea::connectDocument()
 
 void TTextArea::documentReset()
 {
+    clearPreedit();
+    announceWholeText();
     resetView();
     FShownLines = buffer().lineCount();
 }
@@ -182,6 +236,32 @@ void TTextArea::documentAppended()
     updateScrollBars();
     if (firstVisibleLine() + visibleLines() >= shown - 1)
         viewport()->update();
+    const qsizetype before = std::exchange(FShownCharacters, buffer().characterCount());
+    if (FShownCharacters > before && TTextAreaAccessible::isActive())
+        TTextAreaAccessible::textChanged(
+            this, before, QString(),
+            TTextAreaAccessible::characters(buffer(), before, FShownCharacters));
+}
+
+void TTextArea::documentEdited(const TTextBuffer::TReplaced &done)
+{
+    FShownCharacters = buffer().characterCount();
+    FAnnounced.caret = -1; // its offset may have moved with the text before it
+    if (TTextAreaAccessible::isActive())
+        TTextAreaAccessible::textChanged(this, buffer().characterOffset(done.start),
+                                         TByteText::toUnicode(done.removed),
+                                         TByteText::toUnicode(done.inserted));
+}
+
+// The whole text was replaced. Its old characters are gone by now; assistive technology is
+// told how many went, as spaces.
+void TTextArea::announceWholeText()
+{
+    const qsizetype before = std::exchange(FShownCharacters, buffer().characterCount());
+    FAnnounced = TAnnounced();
+    if (TTextAreaAccessible::isActive())
+        TTextAreaAccessible::textChanged(this, 0, QString(before, QLatin1Char(' ')),
+                                         TByteText::toUnicode(buffer().bytes()));
 }
 
 void TTextArea::rememberView()
@@ -192,6 +272,7 @@ void TTextArea::rememberView()
 
 void TTextArea::restoreView()
 {
+    announceWholeText();
     FCaret = FBeforeLoad.caret;
     FAnchor = FBeforeLoad.anchor;
     FDesiredColumn = -1;
@@ -200,6 +281,7 @@ void TTextArea::restoreView()
     horizontalScrollBar()->setValue(FBeforeLoad.scrollX);
     verticalScrollBar()->setValue(FBeforeLoad.scrollY);
     viewport()->update();
+    selectionMoved();
 }
 
 void TTextArea::replaceSelection(const QByteArray &bytes)
@@ -217,10 +299,16 @@ bool TTextArea::isReadOnly() const
 
 void TTextArea::setReadOnly(bool readOnly)
 {
+    if (readOnly == FReadOnly)
+        return;
     FReadOnly = readOnly;
+    if (readOnly)
+        clearPreedit();
     setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+    if (TTextAreaAccessible::isActive())
+        TTextAreaAccessible::readOnlyChanged(this);
 }
 
 QColor TTextArea::textColor() const
@@ -260,6 +348,12 @@ qsizetype TTextArea::selectionEnd() const
 QByteArray TTextArea::selectedBytes() const
 {
     return buffer().bytes().mid(selectionStart(), selectionEnd() - selectionStart());
+}
+
+QString TTextArea::selectedText() const
+{
+    return TByteText::toUnicode(
+        QByteArrayView(buffer().data() + selectionStart(), selectionEnd() - selectionStart()));
 }
 
 void TTextArea::setSelection(qsizetype anchor, qsizetype caret)
@@ -359,6 +453,43 @@ void TTextArea::selectWordAt(qsizetype pos)
     moveCaret(to, true);
 }
 
+// After every change of the caret or the selection: the primary selection and assistive
+// technology follow it.
+void TTextArea::selectionMoved()
+{
+    offerPrimarySelection();
+    if (!TTextAreaAccessible::isActive()) {
+        FAnnounced = TAnnounced();
+        return;
+    }
+    const qsizetype start = selectionStart();
+    const qsizetype end = selectionEnd();
+    const bool hadSelection = FAnnounced.selectionStart != FAnnounced.selectionEnd;
+    if ((start != FAnnounced.selectionStart || end != FAnnounced.selectionEnd)
+        && (hasSelection() || hadSelection)) {
+        TTextAreaAccessible::selectionChanged(this, buffer().characterOffset(start),
+                                              buffer().characterOffset(end),
+                                              buffer().characterOffset(FCaret));
+    }
+    if (FCaret != FAnnounced.caret)
+        TTextAreaAccessible::caretMoved(this, buffer().characterOffset(FCaret));
+    FAnnounced = {FCaret, start, end};
+}
+
+// A selection is offered as the primary selection for as long as it lasts; the offer reads
+// the selection when asked, so it is made once and not again while the selection changes.
+void TTextArea::offerPrimarySelection()
+{
+    if (hasSelection()) {
+        if (!FOfferedSelection && FPrimary->isSupported()) {
+            FOfferedSelection = new TSelectedText(this);
+            FPrimary->setMimeData(FOfferedSelection);
+        }
+    } else if (FOfferedSelection) {
+        FPrimary->setMimeData(nullptr);
+    }
+}
+
 void TTextArea::moveVertically(qsizetype lines, bool select)
 {
     const qsizetype line = buffer().lineOf(FCaret);
@@ -419,23 +550,49 @@ void TTextArea::afterEdit(qsizetype caret)
     viewport()->update();
 }
 
+// The bytes of text that the user puts in. Characters without a byte are left out; the user
+// hears it, and the window says how many.
+QByteArray TTextArea::bytesOfUserText(const QString &text)
+{
+    qsizetype refused = 0;
+    QByteArray bytes = TByteText::fromUnicode(text, &refused);
+    if (refused > 0) {
+        QApplication::beep();
+        emit charactersRefused(refused);
+    }
+    return bytes;
+}
+
 void TTextArea::typeText(const QString &text)
 {
     if (!beginUserEdit())
         return;
-    QByteArray bytes;
-    bool lost = false;
-    for (char32_t c : QStringView(text).toUcs4()) {
-        const int byte = TByteText::toByte(c);
-        if (byte < 0)
-            lost = true;
-        else
-            bytes.append(char(byte));
-    }
-    if (lost)
-        QApplication::beep();
+    const QByteArray bytes = bytesOfUserText(text);
     if (!bytes.isEmpty())
         userReplace(selectionStart(), selectionEnd(), bytes, TUndoHistory::TKind::Typing);
+}
+
+void TTextArea::replaceRange(qsizetype start, qsizetype end, const QString &text)
+{
+    if (!beginUserEdit())
+        return;
+    const QByteArray bytes = bytesOfUserText(text);
+    userReplace(std::min(start, end), std::max(start, end), bytes, TUndoHistory::TKind::Other);
+}
+
+// A middle click: the primary selection goes in where the mouse is, and the caret behind it.
+void TTextArea::pastePrimaryAt(qsizetype pos)
+{
+    if (FReadOnly)
+        return;
+    // Taken before the caret moves: it may be this text area's own selection.
+    const QString text = FPrimary->text();
+    if (!beginUserEdit())
+        return;
+    moveCaret(pos, false);
+    const QByteArray bytes = bytesOfUserText(text);
+    if (!bytes.isEmpty())
+        userReplace(FCaret, FCaret, bytes, TUndoHistory::TKind::Other);
 }
 
 void TTextArea::deleteBackward(bool word)
@@ -491,17 +648,14 @@ void TTextArea::copy()
     FDocument->finishLoading();
     if (!hasSelection())
         return;
-    QGuiApplication::clipboard()->setText(TByteText::toUnicode(selectedBytes()));
+    QGuiApplication::clipboard()->setText(selectedText());
 }
 
 void TTextArea::paste()
 {
     if (!beginUserEdit())
         return;
-    qsizetype skipped = 0;
-    const QByteArray bytes = TByteText::fromUnicode(QGuiApplication::clipboard()->text(), &skipped);
-    if (skipped > 0)
-        QApplication::beep();
+    const QByteArray bytes = bytesOfUserText(QGuiApplication::clipboard()->text());
     if (!bytes.isEmpty())
         userReplace(selectionStart(), selectionEnd(), bytes, TUndoHistory::TKind::Other);
 }
@@ -521,6 +675,7 @@ void TTextArea::selectAll()
     FDesiredColumn = -1;
     FDocument->breakUndoJoining();
     viewport()->update();
+    selectionMoved();
 }
 
 QMenu *TTextArea::createStandardContextMenu()
@@ -732,30 +887,171 @@ void TTextArea::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
+// ---- Input methods
+
 void TTextArea::inputMethodEvent(QInputMethodEvent *event)
 {
-    if (!event->commitString().isEmpty())
-        guarded(this, [&] { typeText(event->commitString()); });
+    guarded(this, [&] { takeInputMethodEvent(*event); });
     event->accept();
 }
 
+// An input method commits finished text (a dead key or compose sequence, a conversion) and
+// shows what is being composed as the pre-edit, which the document does not hold.
+void TTextArea::takeInputMethodEvent(const QInputMethodEvent &event)
+{
+    if (FReadOnly) {
+        clearPreedit();
+        return;
+    }
+    if (!event.commitString().isEmpty() || event.replacementLength() > 0)
+        commitInputMethodText(event);
+    const QString preedit = event.preeditString();
+    // Composing over a selection replaces it, as typing would.
+    if (!preedit.isEmpty() && FPreedit.isEmpty() && hasSelection() && beginUserEdit())
+        userReplace(selectionStart(), selectionEnd(), QByteArray(), TUndoHistory::TKind::Typing);
+    FPreedit = preedit;
+    FPreeditCursor = QStringView(preedit).toUcs4().size();
+    for (const QInputMethodEvent::Attribute &attribute : event.attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            FPreeditCursor = attribute.length > 0
+                ? QStringView(preedit)
+                      .left(std::clamp<qsizetype>(attribute.start, 0, preedit.size()))
+                      .toUcs4()
+                      .size()
+                : -1;
+        } else if (attribute.type == QInputMethodEvent::Selection) {
+            // In the surrounding text's characters, which are its bytes.
+            const TSurrounding around = surrounding();
+            const auto bound = [&](qsizetype at) {
+                return std::clamp<qsizetype>(around.from + at, around.from, around.to);
+            };
+            setSelection(bound(attribute.start), bound(attribute.start + attribute.length));
+        }
+    }
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+    FCaretShown = true;
+    viewport()->update();
+}
+
+// The commit string takes the place of the selection, or of the replacement range, which is
+// counted in characters from the caret (and stays inside the surrounding text). The caret
+// keeps its place in the text: behind the commit string when the range held it.
+void TTextArea::commitInputMethodText(const QInputMethodEvent &event)
+{
+    if (!beginUserEdit())
+        return;
+    qsizetype from = selectionStart();
+    qsizetype to = selectionEnd();
+    if (event.replacementStart() != 0 || event.replacementLength() != 0) {
+        if (hasSelection())
+            userReplace(from, to, QByteArray(), TUndoHistory::TKind::Typing);
+        const TSurrounding around = surrounding();
+        from = std::clamp<qsizetype>(FCaret + event.replacementStart(), around.from, around.to);
+        to = std::clamp<qsizetype>(from + event.replacementLength(), from, around.to);
+    }
+    const QByteArray bytes = bytesOfUserText(event.commitString());
+    if (from == to && bytes.isEmpty())
+        return;
+    const qsizetype caret = FCaret;
+    const TTextBuffer::TReplaced done
+        = FDocument->replace(from, to - from, bytes, TUndoHistory::TKind::Typing);
+    const qsizetype delta = done.inserted.size() - done.removed.size();
+    if (caret < from)
+        afterEdit(caret);
+    else if (caret >= to)
+        afterEdit(caret + delta);
+    else
+        afterEdit(done.start + done.inserted.size());
+}
+
+void TTextArea::clearPreedit()
+{
+    if (FPreedit.isEmpty())
+        return;
+    FPreedit.clear();
+    if (hasFocus())
+        QGuiApplication::inputMethod()->reset();
+    viewport()->update();
+}
+
+TTextArea::TSurrounding TTextArea::surrounding() const
+{
+    const char *const data = buffer().data();
+    qsizetype from = FCaret;
+    const qsizetype first = std::max<qsizetype>(0, FCaret - kSurroundingReach);
+    while (from > first && data[from - 1] != '\n')
+        --from;
+    // A CR is always the start of a line break.
+    qsizetype to = FCaret;
+    const qsizetype last = std::min(buffer().size(), FCaret + kSurroundingReach);
+    while (to < last && data[to] != '\r')
+        ++to;
+    return {from, to};
+}
+
+// The caret's place in the viewport; while composing, inside the pre-edit.
+QRect TTextArea::caretRect() const
+{
+    const qsizetype line = buffer().lineOf(FCaret);
+    qsizetype column = buffer().columnOf(buffer().lineStart(line), FCaret);
+    if (!FPreedit.isEmpty())
+        column += std::max<qsizetype>(FPreeditCursor, 0);
+    return QRect(toInt((column - firstVisibleColumn()) * FCellWidth),
+                 toInt((line - firstVisibleLine()) * FLineHeight), kCaretWidth, FLineHeight);
+}
+
+// The input method sees the caret's line (or a window of it) as the surrounding text; its
+// positions are characters in it, which are its bytes, as a line holds no line break.
 QVariant TTextArea::inputMethodQuery(Qt::InputMethodQuery query) const
 {
+    const auto text = [this](qsizetype from, qsizetype to) {
+        return TByteText::toUnicode(QByteArrayView(buffer().data() + from, to - from));
+    };
     switch (query) {
     case Qt::ImEnabled:
         return !FReadOnly;
+    case Qt::ImReadOnly:
+        return FReadOnly;
     case Qt::ImHints:
         return int(Qt::ImhMultiLine);
     case Qt::ImFont:
         return font();
-    case Qt::ImCursorRectangle: {
-        const qsizetype line = buffer().lineOf(FCaret);
-        const qsizetype column = buffer().columnOf(buffer().lineStart(line), FCaret);
-        const QRect caret(toInt((column - firstVisibleColumn()) * FCellWidth),
-                          toInt((line - firstVisibleLine()) * FLineHeight), kCaretWidth,
-                          FLineHeight);
-        return caret.translated(viewport()->geometry().topLeft());
+    case Qt::ImCursorRectangle:
+        return caretRect().translated(viewport()->geometry().topLeft());
+    case Qt::ImAnchorRectangle: {
+        const QRect anchor = cellRect(FAnchor);
+        return QRect(anchor.topLeft(), QSize(kCaretWidth, FLineHeight))
+            .translated(viewport()->geometry().topLeft());
     }
+    case Qt::ImInputItemClipRectangle:
+        return viewport()->geometry();
+    case Qt::ImSurroundingText: {
+        const TSurrounding around = surrounding();
+        return text(around.from, around.to);
+    }
+    case Qt::ImCursorPosition:
+        return toInt(FCaret - surrounding().from);
+    case Qt::ImAnchorPosition: {
+        const TSurrounding around = surrounding();
+        return toInt(std::clamp(FAnchor, around.from, around.to) - around.from);
+    }
+    case Qt::ImCurrentSelection: {
+        // The part inside the surrounding text, so that the two agree.
+        const TSurrounding around = surrounding();
+        return text(std::clamp(selectionStart(), around.from, around.to),
+                    std::clamp(selectionEnd(), around.from, around.to));
+    }
+    case Qt::ImTextBeforeCursor:
+        return text(surrounding().from, FCaret);
+    case Qt::ImTextAfterCursor:
+        return text(FCaret, surrounding().to);
+    case Qt::ImAbsolutePosition:
+        return toInt(buffer().characterOffset(FCaret));
+    case Qt::ImMaximumTextLength:
+        return QVariant(); // no limit
+    case Qt::ImEnterKeyType:
+        return int(Qt::EnterKeyReturn);
     default:
         return QAbstractScrollArea::inputMethodQuery(query);
     }
@@ -765,6 +1061,15 @@ QVariant TTextArea::inputMethodQuery(Qt::InputMethodQuery query) const
 
 void TTextArea::mousePressEvent(QMouseEvent *event)
 {
+    // A click ends composing: the input method commits its text where the caret was.
+    if (!FPreedit.isEmpty())
+        QGuiApplication::inputMethod()->commit();
+    if (event->button() == Qt::MiddleButton && FPrimary->isSupported() && !FReadOnly) {
+        const qsizetype pos = positionAt(event->position().toPoint());
+        guarded(this, [&] { pastePrimaryAt(pos); });
+        event->accept();
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
@@ -829,13 +1134,14 @@ void TTextArea::focusOutEvent(QFocusEvent *event)
 void TTextArea::caretMoved()
 {
     if (hasFocus())
-        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+        QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
     FCaretShown = true;
     const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
     if (hasFocus() && flashTime > 0)
         FBlinkTimer.start(flashTime / 2, this);
     else
         FBlinkTimer.stop();
+    selectionMoved();
 }
 
 void TTextArea::timerEvent(QTimerEvent *event)
@@ -936,10 +1242,10 @@ void TTextArea::updateScrollBars()
     horizontalScrollBar()->setSingleStep(1);
 }
 
-void TTextArea::ensureCaretVisible()
+void TTextArea::ensureVisible(qsizetype pos)
 {
-    const qsizetype line = buffer().lineOf(FCaret);
-    const qsizetype column = buffer().columnOf(buffer().lineStart(line), FCaret);
+    const qsizetype line = buffer().lineOf(pos);
+    const qsizetype column = buffer().columnOf(buffer().lineStart(line), pos);
     QScrollBar *vertical = verticalScrollBar();
     if (line < vertical->value())
         vertical->setValue(toInt(line));
@@ -960,6 +1266,36 @@ void TTextArea::resetView()
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
     viewport()->update();
+    selectionMoved();
+}
+
+QRect TTextArea::cellRect(qsizetype pos) const
+{
+    pos = std::clamp<qsizetype>(pos, 0, buffer().size());
+    const qsizetype line = buffer().lineOf(pos);
+    const qsizetype column = buffer().columnOf(buffer().lineStart(line), pos);
+    const qsizetype next = pos < buffer().size() && buffer().data()[pos] == '\t'
+        ? (column / TTextBuffer::kTabWidth + 1) * TTextBuffer::kTabWidth
+        : column + 1;
+    return QRect(toInt((column - firstVisibleColumn()) * FCellWidth),
+                 toInt((line - firstVisibleLine()) * FLineHeight),
+                 toInt((next - column) * FCellWidth), FLineHeight);
+}
+
+qsizetype TTextArea::positionUnder(const QPoint &point) const
+{
+    if (!viewport()->rect().contains(point))
+        return -1;
+    const qsizetype line = firstVisibleLine() + point.y() / FLineHeight;
+    if (line >= buffer().lineCount())
+        return -1;
+    const qsizetype column = firstVisibleColumn() + point.x() / FCellWidth;
+    const qsizetype start = buffer().lineStart(line);
+    // The nearest cell edge, then the cell that holds the column.
+    qsizetype pos = buffer().positionAtColumn(line, column);
+    if (pos > start && buffer().columnOf(start, pos) > column)
+        --pos;
+    return pos < buffer().lineEnd(line) ? pos : -1;
 }
 
 // ---- Painting
@@ -995,24 +1331,26 @@ void TTextArea::paintText(QPainter &painter, const QRect &area)
     const qsizetype last = std::min(buffer().lineCount() - 1, top + area.bottom() / FLineHeight);
     const char *const data = buffer().data();
     const qsizetype size = buffer().size();
+    const qsizetype preeditLine = FPreedit.isEmpty() ? -1 : buffer().lineOf(FCaret);
     qsizetype start = first <= last ? buffer().lineStart(first) : size;
     for (qsizetype line = first; line <= last; ++line) {
         const char *const lf
             = static_cast<const char *>(std::memchr(data + start, '\n', std::size_t(size - start)));
         const qsizetype next = lf ? lf - data + 1 : size;
         const qsizetype end = lf ? next - 2 : size; // the line's CR, or the end of the text
-        paintLine(painter, toInt((line - top) * FLineHeight), start, std::max(start, end),
-                  lf != nullptr, selectionStart(), selectionEnd());
+        const int y = toInt((line - top) * FLineHeight);
+        if (line == preeditLine)
+            paintPreeditLine(painter, y, start, std::max(start, end), lf != nullptr);
+        else
+            paintLine(painter, y, data, start, std::max(start, end), lf != nullptr,
+                      selectionStart(), selectionEnd());
         if (!lf)
             break;
         start = next;
     }
 
-    if (hasFocus() && FCaretShown) {
-        const qsizetype line = buffer().lineOf(FCaret);
-        const qsizetype column = buffer().columnOf(buffer().lineStart(line), FCaret);
-        const QRect caret(toInt((column - firstVisibleColumn()) * FCellWidth),
-                          toInt((line - top) * FLineHeight), kCaretWidth, FLineHeight);
+    if (hasFocus() && FCaretShown && (FPreedit.isEmpty() || FPreeditCursor >= 0)) {
+        const QRect caret = caretRect();
         if (caret.intersects(area)) {
             // Inverting keeps the caret visible on blocks as well as on the background.
             painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -1021,12 +1359,52 @@ void TTextArea::paintText(QPainter &painter, const QRect &area)
     }
 }
 
-// Paints the cells of one line in view: [start, end) is its text, hasBreak whether a line
-// break follows (shown as one selected cell when the selection takes it).
-void TTextArea::paintLine(QPainter &painter, int y, qsizetype start, qsizetype end, bool hasBreak,
-                          qsizetype selStart, qsizetype selEnd)
+// The caret's line while an input method composes: the pre-edit stands at the caret in cells
+// of its own, underlined, and pushes the rest of the line to the right. Its characters that
+// have no byte are drawn in the font's own way, one to a cell.
+void TTextArea::paintPreeditLine(QPainter &painter, int y, qsizetype start, qsizetype end,
+                                 bool hasBreak)
 {
-    const char *const data = buffer().data();
+    const QList<uint> preedit = QStringView(FPreedit).toUcs4();
+    QByteArray cells;
+    cells.reserve(end - start + preedit.size());
+    cells.append(buffer().data() + start, FCaret - start);
+    QList<std::pair<qsizetype, uint>> drawnAlone; // cell index in the pre-edit, character
+    for (qsizetype i = 0; i < preedit.size(); ++i) {
+        const int byte = TByteText::toByte(preedit[i]);
+        // A tab or NUL would not take one cell of its own.
+        if (byte <= 0 || byte == '\t') {
+            cells.append(' ');
+            drawnAlone.append({i, preedit[i]});
+        } else {
+            cells.append(char(byte));
+        }
+    }
+    cells.append(buffer().data() + FCaret, end - FCaret);
+
+    // The selection keeps its place around the pre-edit.
+    const qsizetype shift = preedit.size();
+    const auto shifted
+        = [&](qsizetype pos) { return pos <= FCaret ? pos - start : pos - start + shift; };
+    paintLine(painter, y, cells.constData(), 0, cells.size(), hasBreak, shifted(selectionStart()),
+              shifted(selectionEnd()));
+
+    const qsizetype column = buffer().columnOf(start, FCaret) - firstVisibleColumn();
+    const int x = toInt(column * FCellWidth);
+    painter.setPen(FTextColor);
+    for (const auto &[cell, character] : drawnAlone) {
+        const char32_t c = character;
+        painter.drawText(QPoint(x + int(cell) * FCellWidth, y + FAscent), QString::fromUcs4(&c, 1));
+    }
+    const int underline = y + FLineHeight - 1;
+    painter.drawLine(x, underline, x + toInt(shift * FCellWidth) - 1, underline);
+}
+
+// Paints the cells of one line in view: [start, end) of data is its text, hasBreak whether a
+// line break follows (shown as one selected cell when the selection takes it).
+void TTextArea::paintLine(QPainter &painter, int y, const char *data, qsizetype start,
+                          qsizetype end, bool hasBreak, qsizetype selStart, qsizetype selEnd)
+{
     const qsizetype left = firstVisibleColumn();
     const qsizetype right = left + visibleColumns() + 1;
 

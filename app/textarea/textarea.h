@@ -9,14 +9,18 @@
 #include <QColor>
 #include <QFont>
 #include <QKeySequence>
+#include <QPointer>
 #include <QString>
 
 #include <array>
 #include <memory>
 #include <optional>
 
+class QInputMethodEvent;
 class QKeyEvent;
 class QMenu;
+class QMimeData;
+class TPrimarySelection;
 
 // The document's text area (the main window's meNFOFile): a view of a TDocument and the
 // controller of its edits. It shows each byte as the glyph of its code in the widget's font,
@@ -28,6 +32,12 @@ class QMenu;
 // Only the lines in view are laid out, so big documents cost little more than their bytes.
 // While a big file loads, the part read so far shows and can be scrolled; an edit or a copy
 // first finishes the load.
+//
+// What Linux users expect of a text widget is there too: assistive technology reads and
+// edits it (TTextAreaAccessible), selecting offers the primary selection and a middle click
+// pastes it, and input methods compose text with their pre-edit shown at the caret. Typed or
+// pasted characters that code page 437 lacks are left out with a beep and
+// charactersRefused().
 class TTextArea : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -62,8 +72,26 @@ public:
     qsizetype selectionEnd() const;
     bool hasSelection() const { return FCaret != FAnchor; }
     QByteArray selectedBytes() const;
+    // The selection as Qt text.
+    QString selectedText() const;
     void setSelection(qsizetype anchor, qsizetype caret);
     void setCursorPosition(qsizetype pos) { setSelection(pos, pos); }
+
+    // Puts the Qt text in place of [start, end) as the user would (for assistive
+    // technology): nothing while read-only, undoable, the caret behind it, characters without
+    // a byte left out as a paste leaves them.
+    void replaceRange(qsizetype start, qsizetype end, const QString &text);
+
+    // Geometry, in viewport coordinates: the cell (or cells, for a tab) of the byte at pos;
+    // the byte whose cell holds the point, or -1 where there is none. ensureVisible()
+    // scrolls the position into view.
+    QRect cellRect(qsizetype pos) const;
+    qsizetype positionUnder(const QPoint &point) const;
+    void ensureVisible(qsizetype pos);
+
+    // Test seam: where the primary selection is taken from and offered to. By default the
+    // desktop's (TPrimarySelection); a test gives one of its own where the platform has none.
+    void setPrimarySelection(std::unique_ptr<TPrimarySelection> selection);
 
     bool isUndoAvailable() const { return FDocument->canUndo(); }
     bool isRedoAvailable() const { return FDocument->canRedo(); }
@@ -82,6 +110,11 @@ public slots:
     void paste();
     void deleteSelection();
     void selectAll();
+
+signals:
+    // Characters typed, pasted or composed had no code page 437 byte and were left out (the
+    // text area has beeped).
+    void charactersRefused(qsizetype count);
 
 protected:
     bool event(QEvent *event) override;
@@ -122,15 +155,19 @@ private:
     void connectDocument();
     void documentReset();
     void documentAppended();
+    void documentEdited(const TTextBuffer::TReplaced &done);
     void rememberView();
     void restoreView();
+    void announceWholeText();
 
     // Editing
     bool beginUserEdit();
     void userReplace(qsizetype start, qsizetype end, const QByteArray &bytes,
                      TUndoHistory::TKind kind);
     void afterEdit(qsizetype caret);
+    QByteArray bytesOfUserText(const QString &text);
     void typeText(const QString &text);
+    void pastePrimaryAt(qsizetype pos);
     void deleteBackward(bool word);
     void deleteForward(bool word);
 
@@ -143,12 +180,28 @@ private:
     qsizetype nextWord(qsizetype pos) const;
     qsizetype positionAt(const QPoint &point) const;
     void selectWordAt(qsizetype pos);
+    void selectionMoved();
+    void offerPrimarySelection();
+
+    // Input methods: the pre-edit shows at the caret until its text is committed.
+    void takeInputMethodEvent(const QInputMethodEvent &event);
+    void commitInputMethodText(const QInputMethodEvent &event);
+    void clearPreedit();
+    // The part of the caret's line an input method sees as the surrounding text (a window
+    // around the caret, so a line of many megabytes is not converted whole).
+    struct TSurrounding
+    {
+        qsizetype from;
+        qsizetype to;
+    };
+    TSurrounding surrounding() const;
+    QRect caretRect() const;
 
     // View
     const TTextBuffer &buffer() const { return FDocument->buffer(); }
     void updateMetrics();
     void updateScrollBars();
-    void ensureCaretVisible();
+    void ensureCaretVisible() { ensureVisible(FCaret); }
     void resetView();
     void caretMoved();
     int visibleLines() const;
@@ -156,8 +209,9 @@ private:
     qsizetype firstVisibleLine() const;
     qsizetype firstVisibleColumn() const;
     void paintText(QPainter &painter, const QRect &area);
-    void paintLine(QPainter &painter, int y, qsizetype start, qsizetype end, bool hasBreak,
-                   qsizetype selStart, qsizetype selEnd);
+    void paintLine(QPainter &painter, int y, const char *data, qsizetype start, qsizetype end,
+                   bool hasBreak, qsizetype selStart, qsizetype selEnd);
+    void paintPreeditLine(QPainter &painter, int y, qsizetype start, qsizetype end, bool hasBreak);
     void drawCells(QPainter &painter, int x, int y, const uchar *cells, qsizetype count);
     bool isExactGlyph(uchar byte);
 
@@ -195,4 +249,21 @@ private:
     };
     TViewState FBeforeLoad;
     qsizetype FShownLines = 0; // the document's lines when the view last took in a piece
+
+    // What assistive technology was last told: the characters shown, the caret and the
+    // selection (byte positions; -1 for not told).
+    qsizetype FShownCharacters = 0;
+    struct TAnnounced
+    {
+        qsizetype caret = -1;
+        qsizetype selectionStart = -1;
+        qsizetype selectionEnd = -1;
+    };
+    TAnnounced FAnnounced;
+
+    std::unique_ptr<TPrimarySelection> FPrimary;
+    QPointer<QMimeData> FOfferedSelection; // ours while it is the primary selection
+
+    QString FPreedit; // the input method's text being composed
+    qsizetype FPreeditCursor = 0; // the caret's cell in it; -1 hides the caret
 };

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFrame>
@@ -628,6 +629,36 @@ private slots:
         QVERIFY(toggle->isChecked());
         QVERIFY(area->isReadOnly());
         typingChangesNothing();
+    }
+
+    // Characters that the document cannot hold are left out, and the status bar says how many.
+    void refusedCharactersAreSaid_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QByteArray>("inserted");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("two characters")
+            << QStringLiteral("a\u20ACb\u65E5") << QByteArray("ab")
+            << QStringLiteral("2 characters have no code page 437 form and were left out.");
+        QTest::newRow("one character")
+            << QStringLiteral("\u20AC!") << QByteArray("!")
+            << QStringLiteral("1 character has no code page 437 form and was left out.");
+        QTest::newRow("none") << QStringLiteral("\u2554") << QByteArray("\xC9") << kReady;
+    }
+    void refusedCharactersAreSaid()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QByteArray, inserted);
+        QFETCH(QString, message);
+        FWindow->document()->setText("<>");
+        TTextArea *area = FWindow->textArea();
+        child<QAction>(QStringLiteral("tbtToggleReadOnly"))->trigger(); // editable
+        QVERIFY(!area->isReadOnly());
+        area->setCursorPosition(1);
+        QGuiApplication::clipboard()->setText(pasted);
+        area->paste();
+        QCOMPARE(FWindow->document()->text(), "<" + inserted + ">");
+        QCOMPARE(statusBar()->currentMessage(), message);
     }
 
     void menuButtonsDropTheirMenus_data()

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The text area widget: change events of its edits, editing with keys, mouse, clipboard and
-// context menu, the read-only flag, the view while big files load, painting.
+// context menu, the read-only flag, the view while big files load, painting, input methods,
+// the primary selection and the word on refused characters.
+#include "app/textarea/primaryselection.h"
 #include "app/textarea/textarea.h"
 #include "platform/errors.h"
 
 #include "common/bigart.h"
+#include "common/cellfont.h"
 #include "common/scratch.h"
 
 #include <QAction>
@@ -16,10 +19,13 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -49,43 +55,76 @@ void press(QWidget *widget, const TKey &k)
         QTest::keyClick(widget, Qt::Key(k.key), k.modifiers);
 }
 
-// An 8 x 12 cell font of our own for exact pixel checks: a blank space, a full block and an
-// "M" (which sets the cell width).
-QString testCellFont()
+// A primary selection of the test's own, for a platform without one (offscreen has none).
+class TTestPrimary : public TPrimarySelection
 {
-    static QString family;
-    if (!family.isEmpty())
-        return family;
-    const auto glyph = [](const char *name, int code, const QList<int> &rows) {
-        QByteArray g = QByteArray("STARTCHAR ") + name + "\nENCODING " + QByteArray::number(code)
-            + "\nSWIDTH 666 0\nDWIDTH 8 0\nBBX 8 12 0 -2\nBITMAP\n";
-        for (int row : rows)
-            g += QByteArray::number(row, 16).rightJustified(2, '0') + '\n';
-        return g + "ENDCHAR\n";
-    };
-    QByteArray bdf = "STARTFONT 2.1\n"
-                     "FONT -kelvane-cells-medium-r-normal--12-90-96-96-c-80-iso10646-1\n"
-                     "SIZE 9 96 96\nFONTBOUNDINGBOX 8 12 0 -2\n"
-                     "STARTPROPERTIES 10\nFOUNDRY \"kelvane\"\nFAMILY_NAME \"Kelvane Test Cells\"\n"
-                     "WEIGHT_NAME \"Medium\"\nSLANT \"R\"\nPIXEL_SIZE 12\nFONT_ASCENT 10\n"
-                     "FONT_DESCENT 2\nSPACING \"C\"\nCHARSET_REGISTRY \"ISO10646\"\n"
-                     "CHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS 3\n";
-    bdf += glyph("space", 0x20, QList<int>(12, 0x00));
-    bdf += glyph("M", 'M', {0, 0x82, 0xC6, 0xAA, 0x92, 0x82, 0x82, 0x82, 0x82, 0x82, 0, 0});
-    bdf += glyph("fullblock", 0x2588, QList<int>(12, 0xFF));
-    bdf += "ENDFONT\n";
-    const int id = QFontDatabase::addApplicationFontFromData(bdf);
-    if (id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty())
-        family = QFontDatabase::applicationFontFamilies(id).constFirst();
-    return family;
+public:
+    bool supported = true;
+    std::unique_ptr<QMimeData> data; // what the selection holds
+
+    bool isSupported() const override { return supported; }
+    QString text() const override { return data ? data->text() : QString(); }
+    void setMimeData(QMimeData *mime) override { data.reset(mime); }
+    // What another program would get from it.
+    QString offered() const { return data && data->hasText() ? data->text() : QString(); }
+};
+
+// Gives the text area a primary selection of the test's own and returns it.
+TTestPrimary *testPrimary(TTextArea &area)
+{
+    auto primary = std::make_unique<TTestPrimary>();
+    TTestPrimary *const seen = primary.get();
+    area.setPrimarySelection(std::move(primary));
+    return seen;
 }
 
-QFont cellFont(const QString &family)
+// Compares the viewport's cells with rows of letters: f text color, b background, u
+// background underlined in the text color (its bottom pixel row), ? not checked.
+void verifyCells(TTextArea &area, const QStringList &rows)
 {
-    QFont font(family);
-    font.setPixelSize(12);
-    return font;
+    const QImage image = area.viewport()->grab().toImage();
+    for (int row = 0; row < rows.size(); ++row) {
+        for (int cell = 0; cell < rows[row].size(); ++cell) {
+            const QChar kind = rows[row][cell];
+            if (kind == QLatin1Char('?'))
+                continue;
+            for (int y = row * 12; y < row * 12 + 12; ++y) {
+                const bool text
+                    = kind == QLatin1Char('f') || (kind == QLatin1Char('u') && y == row * 12 + 11);
+                const QColor expected = text ? area.textColor() : area.backgroundColor();
+                for (int x = cell * 8; x < cell * 8 + 8; ++x) {
+                    if (image.pixelColor(x, y) != expected)
+                        QFAIL(qPrintable(QStringLiteral("row %1 cell %2: pixel %3,%4 is %5")
+                                             .arg(row)
+                                             .arg(cell)
+                                             .arg(x)
+                                             .arg(y)
+                                             .arg(image.pixelColor(x, y).name())));
+                }
+            }
+        }
+    }
 }
+
+// What the platform's input method asks of a widget, asked the way it asks.
+QVariant imQuery(QWidget *widget, Qt::InputMethodQuery query)
+{
+    QInputMethodQueryEvent event(query);
+    QApplication::sendEvent(widget, &event);
+    return event.value(query);
+}
+
+QInputMethodEvent preeditEvent(const QString &preedit, int cursor)
+{
+    return QInputMethodEvent(preedit,
+                             {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, cursor, 1)});
+}
+
+// The ways characters come in from the user.
+enum class TRoute { Typing, Paste, InputMethod, MiddleClick };
+
+using TSelect = std::function<void(TTextArea &)>;
+using TPrimarySetUp = std::function<void(TTextArea &, TTestPrimary &)>;
 
 } // namespace
 
@@ -95,6 +134,10 @@ enum class TWhileLoading { TypeAtEnd, ReplaceSelection, Copy };
 Q_DECLARE_METATYPE(QList<TKey>)
 Q_DECLARE_METATYPE(TGesture)
 Q_DECLARE_METATYPE(TWhileLoading)
+Q_DECLARE_METATYPE(TRoute)
+Q_DECLARE_METATYPE(Qt::InputMethodQuery)
+Q_DECLARE_METATYPE(TSelect)
+Q_DECLARE_METATYPE(TPrimarySetUp)
 
 class TestTextArea : public QObject
 {
@@ -313,6 +356,329 @@ private slots:
                  QByteArray("a\x82\xB0"
                             "b"));
         QCOMPARE(changed.count(), 1);
+    }
+
+    // Characters without a byte are left out whichever way they come, and the text area says
+    // how many (it beeps as well, which a test cannot hear).
+    void refusedCharactersAreCounted_data()
+    {
+        QTest::addColumn<TRoute>("route");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("inserted");
+        QTest::addColumn<qsizetype>("refused"); // 0: no signal
+        const QString mixed = QStringLiteral("a\u20ACb\u65E5");
+        for (const auto &[route, name] :
+             {std::pair {TRoute::Typing, "typing"}, std::pair {TRoute::Paste, "paste"},
+              std::pair {TRoute::InputMethod, "input method"},
+              std::pair {TRoute::MiddleClick, "middle click"}}) {
+            QTest::addRow("%s: euro sign and a CJK character", name)
+                << route << mixed << QByteArray("ab") << qsizetype(2);
+            QTest::addRow("%s: all have a byte", name) << route << QStringLiteral("\u2554\u00E9")
+                                                       << QByteArray("\xC9\x82") << qsizetype(0);
+        }
+        QTest::newRow("paste: a character beyond U+FFFF counts once")
+            << TRoute::Paste << QStringLiteral("x\U0001F600") << QByteArray("x") << qsizetype(1);
+        QTest::newRow("paste: nothing left")
+            << TRoute::Paste << QStringLiteral("\u20AC") << QByteArray() << qsizetype(1);
+    }
+    void refusedCharactersAreCounted()
+    {
+        QFETCH(TRoute, route);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, inserted);
+        QFETCH(qsizetype, refused);
+        auto area = focusedArea("<>", 1, 1);
+        TTestPrimary *const primary = testPrimary(*area);
+        QSignalSpy refusedSpy(area.get(), &TTextArea::charactersRefused);
+        switch (route) {
+        case TRoute::Typing:
+            press(area.get(), typed(text));
+            break;
+        case TRoute::Paste:
+            QGuiApplication::clipboard()->setText(text);
+            press(area.get(), key(Qt::Key_V, Qt::ControlModifier));
+            break;
+        case TRoute::InputMethod: {
+            QInputMethodEvent event;
+            event.setCommitString(text);
+            QApplication::sendEvent(area.get(), &event);
+            break;
+        }
+        case TRoute::MiddleClick:
+            primary->data = std::make_unique<QMimeData>();
+            primary->data->setText(text);
+            QTest::mouseClick(area->viewport(), Qt::MiddleButton, {},
+                              QPoint(area->cellRect(1).left(), area->cellRect(1).center().y()));
+            break;
+        }
+        QCOMPARE(area->document()->text(), "<" + inserted + ">");
+        if (refused == 0) {
+            QVERIFY(refusedSpy.isEmpty());
+        } else {
+            QCOMPARE(refusedSpy.count(), 1);
+            QCOMPARE(refusedSpy.at(0).at(0).value<qsizetype>(), refused);
+        }
+    }
+
+    // What an input method composes shows at the caret, underlined, and pushes the rest of
+    // the line on; the document gets only what is committed.
+    void inputMethodPreeditShowsWithoutChangingTheText()
+    {
+        const QString family = testCellFont();
+        QVERIFY(!family.isEmpty());
+        // Without the focus, so that no caret is drawn.
+        auto area = std::make_unique<TTextArea>();
+        area->resize(300, 200);
+        area->setFont(cellFont(family));
+        area->setTextColor(QColor(200, 10, 20));
+        area->setBackgroundColor(QColor(5, 0, 90));
+        area->document()->setText("\xDB \xDB\r\n\xDB");
+        area->setCursorPosition(1);
+        QSignalSpy changed(area->document(), &TDocument::changed);
+        QInputMethodEvent compose = preeditEvent(QStringLiteral(" \u2588"), 2);
+        QApplication::sendEvent(area.get(), &compose);
+        verifyCells(*area, {"fufbfb", "fb"});
+        QCOMPARE(area->document()->text(), QByteArray("\xDB \xDB\r\n\xDB"));
+        QVERIFY(changed.isEmpty());
+        // The input method's window goes to the caret inside the pre-edit.
+        const QRect caret = imQuery(area.get(), Qt::ImCursorRectangle).toRect();
+        QCOMPARE(caret.topLeft(), area->viewport()->geometry().topLeft() + QPoint(3 * 8, 0));
+
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("\u2588"));
+        QApplication::sendEvent(area.get(), &commit);
+        QCOMPARE(area->document()->text(), QByteArray("\xDB\xDB \xDB\r\n\xDB"));
+        QCOMPARE(area->cursorPosition(), 2);
+        QCOMPARE(changed.count(), 1);
+        verifyCells(*area, {"ffbfb", "fb"});
+    }
+
+    void inputMethodCommit_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<qsizetype>("anchor");
+        QTest::addColumn<qsizetype>("caret");
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<int>("replacementStart");
+        QTest::addColumn<int>("replacementLength");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<qsizetype>("caretAfter");
+        QTest::newRow("inserted at the caret") << QByteArray("ab") << qsizetype(1) << qsizetype(1)
+                                               << QStringLiteral("\u00E9") << 0 << 0
+                                               << QByteArray("a\x82"
+                                                             "b")
+                                               << qsizetype(2);
+        QTest::newRow("in place of the selection")
+            << QByteArray("abcd") << qsizetype(3) << qsizetype(1) << QStringLiteral("\u2591") << 0
+            << 0
+            << QByteArray("a\xB0"
+                          "d")
+            << qsizetype(2);
+        QTest::newRow("in place of the character before the caret")
+            << QByteArray("ab^") << qsizetype(3) << qsizetype(3) << QStringLiteral("\u00E2") << -1
+            << 1 << QByteArray("ab\x83") << qsizetype(3);
+        QTest::newRow("a replacement without commit deletes")
+            << QByteArray("abc") << qsizetype(2) << qsizetype(2) << QString() << -2 << 1
+            << QByteArray("bc") << qsizetype(1);
+        QTest::newRow("the selection goes before the range counts")
+            << QByteArray("abcdef") << qsizetype(2) << qsizetype(4) << QStringLiteral("X") << 1 << 1
+            << QByteArray("abeX") << qsizetype(2);
+        QTest::newRow("the range stays inside the caret's line")
+            << QByteArray("ab\r\ncd\r\nef") << qsizetype(5) << qsizetype(5) << QStringLiteral("X")
+            << -3 << 9 << QByteArray("ab\r\nX\r\nef") << qsizetype(5);
+    }
+    void inputMethodCommit()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(qsizetype, anchor);
+        QFETCH(qsizetype, caret);
+        QFETCH(QString, commit);
+        QFETCH(int, replacementStart);
+        QFETCH(int, replacementLength);
+        QFETCH(QByteArray, expected);
+        QFETCH(qsizetype, caretAfter);
+        auto area = focusedArea(text, anchor, caret);
+        QInputMethodEvent event;
+        event.setCommitString(commit, replacementStart, replacementLength);
+        QApplication::sendEvent(area.get(), &event);
+        QCOMPARE(area->document()->text(), expected);
+        QCOMPARE(area->cursorPosition(), caretAfter);
+        // Read-only, an input method changes nothing.
+        area->setReadOnly(true);
+        QApplication::sendEvent(area.get(), &event);
+        QCOMPARE(area->document()->text(), expected);
+        QVERIFY(!imQuery(area.get(), Qt::ImEnabled).toBool());
+    }
+
+    // An input method sees the caret's line; its positions are characters in it.
+    void inputMethodQueries_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<qsizetype>("anchor");
+        QTest::addColumn<qsizetype>("caret");
+        QTest::addColumn<Qt::InputMethodQuery>("query");
+        QTest::addColumn<QVariant>("expected");
+        // The caret behind the box corner of the second line, the anchor behind its "a".
+        const QByteArray text("first\r\nab\xC9"
+                              "cd\r\nlast");
+        const auto row = [&](const char *name, Qt::InputMethodQuery query, const QVariant &value) {
+            QTest::newRow(name) << text << qsizetype(8) << qsizetype(10) << query << value;
+        };
+        row("surrounding text", Qt::ImSurroundingText, QStringLiteral("ab\u2554cd"));
+        row("cursor position", Qt::ImCursorPosition, 3);
+        row("anchor position", Qt::ImAnchorPosition, 1);
+        row("current selection", Qt::ImCurrentSelection, QStringLiteral("b\u2554"));
+        row("text before the cursor", Qt::ImTextBeforeCursor, QStringLiteral("ab\u2554"));
+        row("text after the cursor", Qt::ImTextAfterCursor, QStringLiteral("cd"));
+        row("absolute position", Qt::ImAbsolutePosition, 9);
+        row("no maximum length", Qt::ImMaximumTextLength, QVariant());
+        row("enabled", Qt::ImEnabled, true);
+        QTest::newRow("an anchor on another line counts from the line's start")
+            << text << qsizetype(2) << qsizetype(10) << Qt::ImAnchorPosition << QVariant(0);
+        QTest::newRow("its selection is the part in the line")
+            << text << qsizetype(2) << qsizetype(10) << Qt::ImCurrentSelection
+            << QVariant(QStringLiteral("ab\u2554"));
+        const QByteArray longLine = "x\r\n" + QByteArray(5000, '\xB1');
+        QTest::newRow("a long line is seen around the caret")
+            << longLine << qsizetype(2503) << qsizetype(2503) << Qt::ImSurroundingText
+            << QVariant(QString(2048, QChar(0x2592)));
+        QTest::newRow("the cursor in the middle of it")
+            << longLine << qsizetype(2503) << qsizetype(2503) << Qt::ImCursorPosition
+            << QVariant(1024);
+    }
+    void inputMethodQueries()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(qsizetype, anchor);
+        QFETCH(qsizetype, caret);
+        QFETCH(Qt::InputMethodQuery, query);
+        QFETCH(QVariant, expected);
+        TTextArea area;
+        area.document()->setText(text);
+        area.setSelection(anchor, caret);
+        const QVariant value = imQuery(&area, query);
+        QCOMPARE(value.isValid(), expected.isValid());
+        if (expected.isValid())
+            QCOMPARE(value.toString(), expected.toString());
+    }
+
+    // Selecting offers the selected text as the primary selection for as long as it lasts.
+    void primarySelectionFollowsTheSelection_data()
+    {
+        QTest::addColumn<TSelect>("select");
+        QTest::addColumn<QString>("offered");
+        // In "\xC9\xCD\xBB\r\n\xBA xy" with 8 x 12 cells, from the caret at 1.
+        QTest::newRow("mouse drag") << TSelect([](TTextArea &area) {
+            QTest::mousePress(area.viewport(), Qt::LeftButton, {}, QPoint(8, 6));
+            QTest::mouseMove(area.viewport(), QPoint(2 * 8, 18));
+            QTest::mouseRelease(area.viewport(), Qt::LeftButton, {}, QPoint(2 * 8, 18));
+        }) << QStringLiteral("\u2550\u2557\n\u2551 ");
+        QTest::newRow("Shift and keys") << TSelect([](TTextArea &area) {
+            QTest::keyClick(&area, Qt::Key_End, Qt::ShiftModifier);
+            QTest::keyClick(&area, Qt::Key_Down, Qt::ShiftModifier);
+        }) << QStringLiteral("\u2550\u2557\n\u2551 x");
+        QTest::newRow("select all") << TSelect([](TTextArea &area) {
+            QTest::keyClick(&area, Qt::Key_A, Qt::ControlModifier);
+        }) << QStringLiteral("\u2554\u2550\u2557\n\u2551 xy");
+        QTest::newRow("double click") << TSelect([](TTextArea &area) {
+            QTest::mouseDClick(area.viewport(), Qt::LeftButton, {}, QPoint(2 * 8 + 3, 18));
+        }) << QStringLiteral("xy");
+    }
+    void primarySelectionFollowsTheSelection()
+    {
+        QFETCH(TSelect, select);
+        QFETCH(QString, offered);
+        const QString family = testCellFont();
+        QVERIFY(!family.isEmpty());
+        auto area = focusedArea("\xC9\xCD\xBB\r\n\xBA xy", 1, 1);
+        area->setFont(cellFont(family));
+        TTestPrimary *const primary = testPrimary(*area);
+        QVERIFY(!primary->data);
+        select(*area);
+        QCOMPARE(primary->offered(), offered);
+        // The offer reads the selection when asked for it.
+        QTest::keyClick(area.get(), Qt::Key_Left, Qt::ShiftModifier);
+        QVERIFY(area->hasSelection());
+        QCOMPARE(primary->offered(), area->selectedText());
+        // When the selection goes, so does the offer.
+        area->setCursorPosition(0);
+        QVERIFY(!primary->data);
+    }
+
+    void primarySelectionOnTheDesktop()
+    {
+        if (!QGuiApplication::clipboard()->supportsSelection())
+            QSKIP("this platform has no primary selection (offscreen); the text area's part is "
+                  "tested through a selection of the test's own");
+        auto area = focusedArea("\xC9\xCD\xBB");
+        area->setSelection(1, 3);
+        QCOMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection),
+                 QStringLiteral("\u2550\u2557"));
+        area.reset();
+        QVERIFY(QGuiApplication::clipboard()->text(QClipboard::Selection).isEmpty());
+    }
+
+    // A middle click pastes the primary selection where it clicks (not over the selection),
+    // and the caret stands behind it.
+    void middleClickPastesThePrimarySelection_data()
+    {
+        QTest::addColumn<TPrimarySetUp>("setUp");
+        QTest::addColumn<QPoint>("cell"); // column, line
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<qsizetype>("caretAfter");
+        using TSetUp = TPrimarySetUp;
+        const auto holding = [](const QString &text) {
+            return TSetUp([text](TTextArea &, TTestPrimary &primary) {
+                primary.data = std::make_unique<QMimeData>();
+                primary.data->setText(text);
+            });
+        };
+        // In "ab\r\ncd".
+        QTest::newRow("another program's text")
+            << holding(QStringLiteral("X\u256C")) << QPoint(1, 1)
+            << QByteArray("ab\r\ncX\xCE"
+                          "d")
+            << qsizetype(7);
+        QTest::newRow("line breaks come as CR LF")
+            << holding(QStringLiteral("1\n2")) << QPoint(2, 0) << QByteArray("ab1\r\n2\r\ncd")
+            << qsizetype(6);
+        QTest::newRow("the text area's own selection")
+            << TSetUp([](TTextArea &area, TTestPrimary &) { area.setSelection(0, 2); })
+            << QPoint(2, 1) << QByteArray("ab\r\ncdab") << qsizetype(8);
+        QTest::newRow("nothing while read-only")
+            << TSetUp([holding](TTextArea &area, TTestPrimary &primary) {
+                   holding(QStringLiteral("X"))(area, primary);
+                   area.setReadOnly(true);
+               })
+            << QPoint(1, 1) << QByteArray("ab\r\ncd") << qsizetype(0);
+        QTest::newRow("nothing on a platform without one")
+            << TSetUp([holding](TTextArea &area, TTestPrimary &primary) {
+                   holding(QStringLiteral("X"))(area, primary);
+                   primary.supported = false;
+               })
+            << QPoint(1, 1) << QByteArray("ab\r\ncd") << qsizetype(0);
+    }
+    void middleClickPastesThePrimarySelection()
+    {
+        QFETCH(TPrimarySetUp, setUp);
+        QFETCH(QPoint, cell);
+        QFETCH(QByteArray, expected);
+        QFETCH(qsizetype, caretAfter);
+        const QString family = testCellFont();
+        QVERIFY(!family.isEmpty());
+        auto area = focusedArea("ab\r\ncd");
+        area->setFont(cellFont(family));
+        TTestPrimary *const primary = testPrimary(*area);
+        setUp(*area, *primary);
+        QTest::mouseClick(area->viewport(), Qt::MiddleButton, {},
+                          QPoint(cell.x() * 8, cell.y() * 12 + 6));
+        QCOMPARE(area->document()->text(), expected);
+        QCOMPARE(area->cursorPosition(), caretAfter);
+        if (expected != "ab\r\ncd") {
+            // Undone like a paste.
+            QTest::keyClick(area.get(), Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(area->document()->text(), QByteArray("ab\r\ncd"));
+        }
     }
 
     void readOnlyBlocksTheUser_data()

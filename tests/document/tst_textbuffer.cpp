@@ -5,6 +5,7 @@
 #include "document/textbuffer.h"
 #include "document/textloader.h"
 #include "document/undohistory.h"
+#include "platform/bytetext.h"
 #include "platform/errors.h"
 #include "platform/filename.h"
 
@@ -85,12 +86,17 @@ void verifyIndex(const TTextBuffer &buffer, const QByteArray &expected)
         const QByteArray text = line + 1 < lines.size() ? lines[line].chopped(1) : lines[line];
         QCOMPARE(buffer.lineStart(line), start);
         QCOMPARE(buffer.lineEnd(line), start + text.size());
-        for (qsizetype pos : {start, start + text.size() / 2, start + text.size()})
+        for (qsizetype pos : {start, start + text.size() / 2, start + text.size()}) {
             QCOMPARE(buffer.lineOf(pos), line);
+            // Each line break before pos is one character for two bytes.
+            QCOMPARE(buffer.characterOffset(pos), pos - line);
+            QCOMPARE(buffer.positionOfCharacter(pos - line), pos);
+        }
         widest = std::max(widest, referenceColumns(text));
         start += lines[line].size() + 1;
     }
     QCOMPARE(buffer.widestLine(), widest);
+    QCOMPARE(buffer.characterCount(), expected.size() - expected.count('\n'));
 }
 
 // One edit for the undo history table; caretMoved: the caret went elsewhere before it.
@@ -245,6 +251,45 @@ private slots:
                 normalizer);
         appended.finishAppend(normalizer);
         verifyIndex(appended, text);
+    }
+
+    // Character offsets are offsets in the Unicode text that the bytes show as.
+    void characterOffsets_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("box drawing and CR LF") << QByteArray("\xC9\xCD\xBB\r\n\xBA \xBA\r\n");
+        QTest::newRow("empty lines") << QByteArray("\r\n\r\n\r\nx");
+        QByteArray runs;
+        for (int i = 0; i < 300; ++i)
+            runs += QByteArray(i % 7, char(0xB0 + i % 3)) + "\r\n";
+        QTest::newRow("several runs of lines") << runs;
+        QTest::newRow("a line longer than a run")
+            << QByteArray("a\r\n") + QByteArray(9000, '\xDB') + "\r\nz";
+    }
+    void characterOffsets()
+    {
+        QFETCH(QByteArray, text);
+        const TTextBuffer buffer(text);
+        const QString unicode = TByteText::toUnicode(text);
+        QCOMPARE(buffer.characterCount(), unicode.size());
+        for (qsizetype pos = 0; pos <= text.size(); ++pos) {
+            // Between CR and LF the break counts as passed, as the lone CR converts to one
+            // character.
+            const qsizetype offset = buffer.characterOffset(pos);
+            if (offset != TByteText::toUnicode(text.left(pos)).size())
+                QFAIL(
+                    qPrintable(QStringLiteral("position %1 gives offset %2").arg(pos).arg(offset)));
+        }
+        for (qsizetype offset = 0; offset <= unicode.size(); ++offset) {
+            const qsizetype pos = buffer.positionOfCharacter(offset);
+            if (buffer.isInsideLineBreak(pos)
+                || TByteText::toUnicode(text.left(pos)) != unicode.left(offset))
+                QFAIL(
+                    qPrintable(QStringLiteral("offset %1 gives position %2").arg(offset).arg(pos)));
+        }
+        QCOMPARE(buffer.positionOfCharacter(-5), 0);
+        QCOMPARE(buffer.positionOfCharacter(unicode.size() + 5), text.size());
     }
 
     void columns_data()

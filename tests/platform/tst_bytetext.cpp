@@ -109,6 +109,12 @@ private slots:
         QTest::newRow("lone CR") << QStringLiteral("a\rb") << QByteArray("a\r\nb") << 0;
         QTest::newRow("euro sign") << QStringLiteral("1\u20AC") << QByteArray("1") << 1;
         QTest::newRow("note picture") << QStringLiteral("\u266A") << QByteArray() << 1;
+        QTest::newRow("a character beyond U+FFFF counts once")
+            << QStringLiteral("a\U0001F600b\U00020000") << QByteArray("ab") << 2;
+        QTest::newRow("a lone surrogate") << QStringView(u"a\xD83D"
+                                                         u"b")
+                                                 .toString()
+                                          << QByteArray("ab") << 1;
         QTest::newRow("box drawing") << QStringLiteral("\u2554\u2550\u2557")
                                      << QByteArray("\xC9\xCD\xBB") << 0;
     }
