@@ -61,8 +61,9 @@ void appendHex(QByteArray &bdf, std::uint8_t value, const char *digits = kUpperH
     bdf += digits[value & 15];
 }
 
-} // namespace
-
+// The face that registration hands to Qt: a BDF bitmap font with one 8 x 12 glyph for each of
+// the 256 byte values, at the character TByteText gives that byte. Bytes without a glyph get
+// the blank default character.
 QByteArray nfoBdfFont(const TGlyphSet &glyphs)
 {
     const QByteArray family = nfoFontFaceName().toLatin1();
@@ -120,6 +121,8 @@ QByteArray nfoBdfFont(const TGlyphSet &glyphs)
     line("ENDFONT");
     return bdf;
 }
+
+} // namespace
 
 bool registerNfoFont(const QString &fontFile, const QString &resourceName)
 {

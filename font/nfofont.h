@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "font/glyphset.h"
 
 #include <QByteArray>
 #include <QString>
@@ -45,8 +44,3 @@ bool releaseNfoFont(const QString &fontFile, const QString &instanceFile, QStrin
 // The bytes of the embedded font resource of that name (":/FONTS/<name>"). Throws
 // TKelvaneError when the program does not carry it.
 QByteArray nfoFontResource(const QString &resourceName);
-
-// The face that registration hands to Qt: a BDF bitmap font with one 8 x 12 glyph for each of
-// the 256 byte values, at the character TByteText gives that byte. Bytes without a glyph get
-// the blank default character. Public for tests and benchmarks.
-QByteArray nfoBdfFont(const TGlyphSet &glyphs);

@@ -45,8 +45,7 @@ constexpr std::array<char16_t, 256> kCp437 = {
 constexpr char kCR = '\r';
 constexpr char kLF = '\n';
 
-// The reverse table is built once; a sorted array would do as well, but a hash of 256
-// entries is simple and fast enough for typing and pasting.
+// The reverse table: the 256 pairs sorted by character, built once and searched by halves.
 struct TReverse
 {
     std::array<std::pair<char16_t, uchar>, 256> entries {};

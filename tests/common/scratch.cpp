@@ -36,11 +36,6 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
-QString fixture(const QString &relativePath)
-{
-    return qEnvironmentVariable("KELVANE_TEST_DATA") + QLatin1Char('/') + relativePath;
-}
-
 void writeRawFile(const QByteArray &path, const QByteArray &bytes)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -15,9 +15,6 @@ QString folder(const QString &name);
 void writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 
-// A fixture file shipped beside the tests (tests/<relativePath>).
-QString fixture(const QString &relativePath);
-
 // Files by the bytes of their names, through the system calls alone, so that a test can make
 // and find names that are not UTF-8 without the program's own name handling.
 void writeRawFile(const QByteArray &path, const QByteArray &bytes);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/mKelvane.h"
 #include "app/textarea/textarea.h"
+#include "common/asuser.h"
 #include "common/scratch.h"
 #include "common/throws.h"
 #include "font/nfofont.h"
+#include "platform/dialogseams.h"
 #include "platform/errors.h"
 
 #include <QDir>
@@ -295,6 +297,31 @@ private slots:
         QVERIFY(releaseNfoFont(fontFile, counterFile, failure));
         QCOMPARE(failure, QString());
         QCOMPARE(entries(temp), QStringList());
+    }
+
+    // The last instance closes while the font's files cannot be deleted: the style backup
+    // goes all the same, and the failure is shown once. Root deletes anything, so this runs
+    // as nobody when the suite runs as root.
+    void aFailedReleaseStillDeletesTheStyleBackup()
+    {
+        KELVANE_RUN_AS_NOBODY();
+        const QString program = TScratch::folder(QStringLiteral("program"));
+        const QString temp = TScratch::folder(QStringLiteral("release-temp"));
+        auto window = std::make_unique<TKelvane>(TKelvaneFolders {program, temp});
+        window->show();
+        const QString backup = program + QStringLiteral("kelvanecolors.ini.bak");
+        TScratch::writeFile(backup, "[old]\r\n");
+        QVERIFY(::chmod(QFile::encodeName(temp).constData(), 0500) == 0);
+        TDialogSeams::queueAnswer(QMessageBox::Ok);
+        const bool closed = window->close();
+        QVERIFY(::chmod(QFile::encodeName(temp).constData(), 0700) == 0);
+        QVERIFY(closed);
+
+        const QList<TDialogSeams::TShown> shown = TDialogSeams::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.at(0).objectName, QStringLiteral("errorBox"));
+        QVERIFY2(shown.at(0).text.contains(temp), qPrintable(shown.at(0).text));
+        QVERIFY(!QFile::exists(backup));
     }
 
     void twoWindowsShareTheFont()
