@@ -6,6 +6,7 @@
 #include "app/palette/charsetpalette.h"
 #include "app/textarea/textarea.h"
 #include "app/toolbarimages.h"
+#include "common/namedchild.h"
 #include "common/scratch.h"
 #include "common/throws.h"
 #include "document/document.h"
@@ -142,10 +143,7 @@ class TestLinkCommands : public QObject
 
     template <typename T = QWidget> T *child(const QString &name)
     {
-        T *found = FWindow->findChild<T *>(name);
-        if (!found)
-            qWarning("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
-        return found;
+        return namedChild<T>(FWindow.get(), name);
     }
 
     QMenu *linkMenu() { return child<QMenu>(QStringLiteral("pmHyperLinks")); }

@@ -7,6 +7,7 @@
 #include "app/textarea/textarea.h"
 #include "app/toolbarimages.h"
 #include "common/modalanswer.h"
+#include "common/namedchild.h"
 #include "common/scratch.h"
 #include "platform/dialogseams.h"
 #include "styles/mColorEditor.h"
@@ -93,10 +94,7 @@ class TestMainWindow : public QObject
 
     template <typename T = QWidget> T *child(const QString &name)
     {
-        T *found = FWindow->findChild<T *>(name);
-        if (!found)
-            qWarning("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
-        return found;
+        return namedChild<T>(FWindow.get(), name);
     }
 
     QStatusBar *statusBar() { return child<QStatusBar>(QStringLiteral("sbarMain")); }
@@ -249,11 +247,11 @@ private slots:
         QTest::addColumn<int>("image");
 
         const QKeySequence none;
-        QTest::newRow("actionNew") << "actionNew"
-                                   << "&New"
-                                   << "New (Ctrl+N)"
-                                   << "Create a new (blank) document." << QKeySequence("Ctrl+N")
-                                   << 9;
+        QTest::newRow("actionNew")
+            << "actionNew"
+            << "&New"
+            << "New (Ctrl+N)"
+            << "Create a new (blank) document." << QKeySequence("Ctrl+N") << 9;
         QTest::newRow("actionOpen")
             << "actionOpen"
             << "&Open"

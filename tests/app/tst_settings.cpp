@@ -6,7 +6,9 @@
 #include "app/startup.h"
 #include "app/textarea/textarea.h"
 #include "app/toolbarimages.h"
+#include "common/drop.h"
 #include "common/filesizelimit.h"
+#include "common/namedchild.h"
 #include "common/scratch.h"
 #include "document/document.h"
 #include "platform/dialogseams.h"
@@ -132,10 +134,7 @@ class TestSettings : public QObject
 
     template <typename T> static T *child(const TKelvane &window, const char *name)
     {
-        T *found = window.findChild<T *>(QLatin1String(name));
-        if (!found)
-            qWarning("no %s named %s", T::staticMetaObject.className(), name);
-        return found;
+        return namedChild<T>(&window, QLatin1String(name));
     }
 
     static void trigger(const TKelvane &window, const char *action)
@@ -172,12 +171,7 @@ class TestSettings : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(path)});
-        const QPointF at(window.width() / 2, window.height() / 2);
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&window, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&window, &drop);
+        dropOnWindow(window, mime);
     }
 
 private slots:

@@ -5,6 +5,7 @@
 #include "app/kelvanestyle.h"
 #include "app/mKelvane.h"
 #include "app/textarea/textarea.h"
+#include "common/namedchild.h"
 #include "common/scratch.h"
 #include "document/document.h"
 #include "platform/appinfo.h"
@@ -143,10 +144,7 @@ class TestColorEditor : public QObject
 
     template <typename T = QWidget> T *control(const QString &name)
     {
-        T *found = editor()->findChild<T *>(name);
-        if (!found)
-            qWarning("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
-        return found;
+        return namedChild<T>(editor(), name);
     }
 
     QComboBox *mainList()
