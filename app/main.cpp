@@ -5,7 +5,6 @@
 #include "platform/appinfo.h"
 #include "platform/errorbox.h"
 #include "platform/filename.h"
-#include "platform/tempfolder.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -81,8 +80,7 @@ int main(int argc, char **argv)
 
     TKelvaneFolders folders;
     folders.programFolder = programFolder();
-    if (!guarded(nullptr, [&] { folders.tempFolder = privateTempFolder(); }))
-        return 1;
+    folders.tempFolder = startTempFolder();
 
     const std::unique_ptr<TKelvane> window = startKelvane(folders, commandLine.file);
     TKelvane &kelvane = *window;
