@@ -34,7 +34,11 @@ QString shownBytes(QByteArrayView bytes)
 QString fuzzScratchFolder()
 {
     static const QString folder = [] {
-        QByteArray pattern = QDir::currentPath().toLocal8Bit() + "/fuzz-scratch-XXXXXX";
+        // scripts/fuzz.sh names a folder in memory: the settings files are synced at every write.
+        QByteArray base = qgetenv("KELVANE_FUZZ_SCRATCH");
+        if (base.isEmpty())
+            base = QDir::currentPath().toLocal8Bit();
+        QByteArray pattern = base + "/fuzz-scratch-XXXXXX";
         if (!::mkdtemp(pattern.data())) {
             std::perror("cannot make the fuzz scratch folder");
             std::abort();

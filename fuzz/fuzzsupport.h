@@ -31,7 +31,8 @@
 // Bytes shown for a failure message: printable ASCII as it is, the rest as \xNN.
 QString shownBytes(QByteArrayView bytes);
 
-// A folder of this run, made on first use below the current folder (with a trailing "/").
+// A folder of this run, made on first use below $KELVANE_FUZZ_SCRATCH or else the current
+// folder (with a trailing "/").
 QString fuzzScratchFolder();
 // Replaces the file's bytes; stops the run when it cannot (that is no finding of the target).
 void putFile(const QString &path, QByteArrayView bytes);

@@ -17,6 +17,11 @@ CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
 # The build-time tools are instrumented too; what they keep until they end is no finding.
 ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" --target fuzz-targets
 
+# The targets that read and write files do so in memory where they can: every settings write
+# reaches the disk before it returns, which would make them crawl.
+scratch=$(mktemp -d /dev/shm/kelvane-fuzz.XXXXXX 2>/dev/null || mktemp -d "$build/scratch.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
 targets="fuzz_linebreaks fuzz_profile fuzz_fonfile fuzz_linkscan fuzz_shortencaption \
 fuzz_stylestore fuzz_settingsfiles"
 failed=""
@@ -26,8 +31,7 @@ for target in $targets; do
     mkdir -p "$run/corpus" "$run/tmp"
     cp "$here/fuzz/corpus/$target/"* "$run/corpus/"
     echo "== $target: $seconds s"
-    # The targets that read files work in a folder below the current one.
-    if (cd "$run" && TMPDIR="$run/tmp" QT_QPA_PLATFORM=offscreen \
+    if (cd "$run" && TMPDIR="$run/tmp" KELVANE_FUZZ_SCRATCH="$scratch" QT_QPA_PLATFORM=offscreen \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$run/" "$run/corpus" >"$run/log" 2>&1); then
@@ -36,7 +40,7 @@ for target in $targets; do
         echo "   FOUND a fault: see $run/log and the input kept beside it"
         failed="$failed $target"
     fi
-    rm -rf "$run"/fuzz-scratch-*
+    rm -rf "$scratch"/fuzz-scratch-*
 done
 if [ -n "$failed" ]; then
     echo "Faults found by:$failed"
