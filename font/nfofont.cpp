@@ -81,8 +81,13 @@ void createEmptyIfMissing(const QString &path)
 // its permissions are not the program's to change. Returns the errno value of a failure, or 0.
 int changeWritable(const QString &path, bool writable)
 {
-    const int fd = ::open(fileNameBytes(path).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const QByteArray name = fileNameBytes(path);
+    struct stat entry = {};
+    if (::lstat(name.constData(), &entry) != 0)
+        return errno;
+    if (!S_ISREG(entry.st_mode)) // not even opened: a device may act on being opened
+        return 0;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno == ELOOP ? 0 : errno;
     struct stat st = {};

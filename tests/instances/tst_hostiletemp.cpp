@@ -17,7 +17,9 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -260,6 +262,30 @@ private slots:
         // What the program left of another user's, or could not count in, is as it was.
         if (!left.isEmpty() && when == TWhen::BeforeStart)
             QCOMPARE(stateOf(folders.tempFolder), plantedBefore);
+    }
+
+    // A process that takes the counter's lock and never lets go delays the counter steps of
+    // the program, which then go on without it; it does not keep the window from starting or
+    // closing.
+    void counterLockNeverReleased()
+    {
+        const TKelvaneFolders folders {TScratch::folder(QStringLiteral("program")),
+                                       TScratch::folder(QStringLiteral("temp"))};
+        QVERIFY(::chmod(nativeName(folders.tempFolder).constData(), 0700) == 0);
+        const int held = ::open(nativeName(folders.tempFolder).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(held >= 0);
+        QVERIFY(::flock(held, LOCK_EX | LOCK_NB) == 0);
+
+        QString drawn;
+        QByteArray counter;
+        const QStringList boxes = runWindow(folders, drawn, [&] {
+            counter = TScratch::readFile(folders.tempFolder + kCounterName);
+        });
+        ::close(held);
+        QCOMPARE(drawn, QString());
+        QCOMPARE(boxes, QStringList());
+        QCOMPARE(counter, QByteArray("[InstanceCount]\r\nInstances=1\r\n"));
+        QCOMPARE(entries(folders.tempFolder), QStringList());
     }
 
     // Root may write anywhere; the folder must refuse the user.
