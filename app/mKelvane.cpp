@@ -251,9 +251,13 @@ void TKelvane::FormCreate()
     LoadStyles();
     LoadSettings();
     FFileName.clear();
-    FFontFile = FFolders.tempFolder + QStringLiteral("nfofont.tmp");
-    FInstanceFile = FFolders.tempFolder + QStringLiteral("nfoinst.tmp");
-    guarded(this, [this] { InstallNfoFont(kNfoFontResource); });
+    // Without a private temporary folder (the start has said why) nothing is installed there;
+    // the face registered from the program's own copy serves all the same.
+    if (!FFolders.tempFolder.isEmpty()) {
+        FFontFile = FFolders.tempFolder + QStringLiteral("nfofont.tmp");
+        FInstanceFile = FFolders.tempFolder + QStringLiteral("nfoinst.tmp");
+        guarded(this, [this] { InstallNfoFont(kNfoFontResource); });
+    }
     QFont font = ui->meNFOFile->font();
     font.setFamily(nfoFontFaceName());
     ui->meNFOFile->setFont(font);

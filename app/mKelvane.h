@@ -50,7 +50,8 @@ class TKelvane;
 struct TKelvaneFolders
 {
     QString programFolder; // kelvane.ini and the style files, with a trailing "/"
-    QString tempFolder; // the font file and the instance counter, with a trailing "/"
+    QString tempFolder; // the font file and the instance counter, with a trailing "/"; "" when
+                        // there is no safe one: the font is then not installed there
 };
 
 class TKelvane : public QMainWindow, public TStyleHost

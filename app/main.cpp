@@ -5,7 +5,6 @@
 #include "platform/appinfo.h"
 #include "platform/errorbox.h"
 #include "platform/filename.h"
-#include "platform/tempfolder.h"
 #include "settings/settingsfolder.h"
 
 #include <QApplication>
@@ -70,8 +69,7 @@ int main(int argc, char **argv)
     // kelvane.ini and the style files: beside the program when this user may write there,
     // else in the user's own configuration folder.
     folders.programFolder = settingsFolder();
-    if (!guarded(nullptr, [&] { folders.tempFolder = privateTempFolder(); }))
-        return 1;
+    folders.tempFolder = startTempFolder();
 
     const std::unique_ptr<TKelvane> window = startKelvane(folders, commandLine.file);
     showCentred(*window);

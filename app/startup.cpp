@@ -2,6 +2,28 @@
 #include "startup.h"
 
 #include "platform/errorbox.h"
+#include "platform/tempfolder.h"
+
+namespace {
+
+template <typename F> QString tempFolderOrNone(F &&find)
+{
+    QString folder;
+    guarded(nullptr, [&] { folder = find(); });
+    return folder;
+}
+
+} // namespace
+
+QString startTempFolder(const QString &runtimeDir, const QString &fallbackBase)
+{
+    return tempFolderOrNone([&] { return privateTempFolder(runtimeDir, fallbackBase); });
+}
+
+QString startTempFolder()
+{
+    return tempFolderOrNone([] { return privateTempFolder(); });
+}
 
 #include <QScreen>
 #include <QStyle>

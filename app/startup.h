@@ -5,6 +5,14 @@
 
 #include <memory>
 
+// The private temporary folder for the font file and the instance counter (privateTempFolder()
+// with the same arguments), or "" when no safe one can be had: that is shown once in the error
+// box, and the program goes on without installing the font there, as the face from its own
+// copy serves all the same.
+QString startTempFolder(const QString &runtimeDir, const QString &fallbackBase);
+// The same for this process: $XDG_RUNTIME_DIR, else below /tmp.
+QString startTempFolder();
+
 // Start-up up to the message loop: the main window (its creation steps run, then it makes
 // its two dialogs), then the file named on the command line, if any. A file that cannot be
 // read is reported and the start-up text stays.

@@ -8,14 +8,58 @@
 #include "platform/filename.h"
 #include "settings/profile.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// How long an instance waits for another one's counter step before it goes on without.
+constexpr int kLockWaitMs = 3000;
+
+// An exclusive lock on the folder of the counter file for the length of one counter step.
+// Instances that start or close at the same moment would otherwise read the same count and
+// lose an update: too low, and the first to close removes the files while others run; too
+// high, and the files stay after the last one. The folder itself is locked, so no lock file
+// is left behind. Should the lock not come within a few seconds (a process of another user
+// holding a folder it may read), the step runs without it rather than never.
+class TCounterLock
+{
+public:
+    explicit TCounterLock(const QString &counterFile)
+    {
+        QByteArray folder = fileNameBytes(counterFile);
+        folder.truncate(folder.lastIndexOf('/') + 1);
+        if (folder.isEmpty())
+            folder = QByteArrayLiteral(".");
+        FFolder = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const QDeadlineTimer deadline(kLockWaitMs);
+        while (FFolder >= 0 && ::flock(FFolder, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+                ::close(FFolder);
+                FFolder = -1;
+                break;
+            }
+            QThread::usleep(1000);
+        }
+    }
+    ~TCounterLock()
+    {
+        if (FFolder >= 0)
+            ::close(FFolder); // and with it the lock
+    }
+    TCounterLock(const TCounterLock &) = delete;
+    TCounterLock &operator=(const TCounterLock &) = delete;
+
+private:
+    int FFolder = -1;
+};
 
 const QByteArray kCounterSection = QByteArrayLiteral("InstanceCount");
 const QByteArray kCounterKey = QByteArrayLiteral("Instances");
@@ -32,20 +76,29 @@ void createEmptyIfMissing(const QString &path)
         throw TFileError(fileErrorMessage(QStringLiteral("create"), path, errno));
 }
 
-// Sets or clears write permission on a plain file, never through a link. Returns the errno
-// value of a failure, or 0.
+// Sets or clears write permission on a plain file of this user's with no other name. A link,
+// a second name of a file elsewhere (a hard link) or another user's file is left as it is:
+// its permissions are not the program's to change. Returns the errno value of a failure, or 0.
 int changeWritable(const QString &path, bool writable)
 {
     const QByteArray name = fileNameBytes(path);
-    struct stat st = {};
-    if (::lstat(name.constData(), &st) != 0)
+    struct stat entry = {};
+    if (::lstat(name.constData(), &entry) != 0)
         return errno;
-    if (!S_ISREG(st.st_mode))
+    if (!S_ISREG(entry.st_mode)) // not even opened: a device may act on being opened
         return 0;
-    const mode_t mode = writable ? ((st.st_mode & 07777) | S_IWUSR) : (st.st_mode & 07555);
-    if (::fchmodat(AT_FDCWD, name.constData(), mode, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    return 0;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ELOOP ? 0 : errno;
+    struct stat st = {};
+    int error = ::fstat(fd, &st) != 0 ? errno : 0;
+    if (error == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid()) {
+        const mode_t mode = writable ? ((st.st_mode & 07777) | S_IWUSR) : (st.st_mode & 07555);
+        if (::fchmod(fd, mode) != 0)
+            error = errno;
+    }
+    ::close(fd);
+    return error;
 }
 
 void extractFont(const QString &fontFile, const QByteArray &bytes)
@@ -60,6 +113,7 @@ void extractFont(const QString &fontFile, const QByteArray &bytes)
 void countAndExtract(const QString &fontFile, const QString &instanceFile,
                      const QString &resourceName, bool &counted)
 {
+    const TCounterLock lock(instanceFile);
     createEmptyIfMissing(instanceFile);
     TProfile counter(instanceFile, TFilePlace::PrivateTemporary);
     const qint32 running = counter.ReadInteger(kCounterSection, kCounterKey, 0);
@@ -72,9 +126,15 @@ void countAndExtract(const QString &fontFile, const QString &instanceFile,
     extractFont(fontFile, nfoFontResource(resourceName));
 }
 
+// Removes the program's own file; whatever another user put in its place stays, unreported:
+// the start has said so already when it met it.
 void removeFile(const QString &path, QString &firstFailure)
 {
-    if (::unlink(fileNameBytes(path).constData()) != 0 && errno != ENOENT && firstFailure.isEmpty())
+    const QByteArray name = fileNameBytes(path);
+    struct stat st = {};
+    if (::lstat(name.constData(), &st) == 0 && st.st_uid != ::geteuid())
+        return;
+    if (::unlink(name.constData()) != 0 && errno != ENOENT && firstFailure.isEmpty())
         firstFailure = fileErrorMessage(QStringLiteral("delete"), path, errno);
 }
 
@@ -107,6 +167,7 @@ void installNfoFont(const QString &fontFile, const QString &instanceFile,
 
 bool releaseNfoFont(const QString &fontFile, const QString &instanceFile, QString &failure)
 {
+    const TCounterLock lock(instanceFile);
     TProfile counter(instanceFile, TFilePlace::PrivateTemporary);
     // A missing counter file or value counts as this one instance.
     const qint32 running = counter.ReadInteger(kCounterSection, kCounterKey, 1);

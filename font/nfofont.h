@@ -16,11 +16,13 @@ inline QString nfoFontFaceName()
 // when no other instance runs (count 0), extracts the embedded font resource of that name to
 // fontFile, read-only. The font file is written beside its final name and renamed into place,
 // so another instance never sees half of it, and a link of that name is replaced, never
-// followed. Sets counted as soon as the count is raised. Then registers the face for this
-// process (registerNfoFont), also when a step before failed. The main window has registered
-// it from the program's own copy by then (before any font is loaded), so for the program
-// this changes nothing; it builds the face from fontFile only for a caller that has not
-// registered it yet. Throws TKelvaneError naming the file when a step fails.
+// followed; a file that another user put at either name is left alone (the step fails).
+// Instances take turns at their counter steps (a lock on the folder), so that instances that
+// start or close together lose no count. Sets counted as soon as the count is raised. Then
+// registers the face for this process (registerNfoFont), also when a step before failed. The
+// main window has registered it from the program's own copy by then (before any font is
+// loaded), so for the program this changes nothing; it builds the face from fontFile only for
+// a caller that has not registered it yet. Throws TKelvaneError naming the file when a step fails.
 void installNfoFont(const QString &fontFile, const QString &instanceFile,
                     const QString &resourceName, bool &counted);
 
@@ -34,7 +36,8 @@ bool registerNfoFont(const QString &fontFile,
 void unregisterNfoFont();
 
 // Counts this instance out. Returns true when it was the last one: then the counter file and
-// the font file are gone (made writable first) and the face is withdrawn. Every step of the
+// the font file are gone (whatever another user put at their names stays) and the face is
+// withdrawn. Every step of the
 // last instance's release runs even when one before failed; the message of the first
 // failure goes to `failure` (which stays empty when all went well), so that the caller can
 // finish its own last steps before it reports it. Throws TFileError when the lowered count

@@ -97,12 +97,17 @@ void writeFileAtomically(const QString &path, QByteArrayView bytes, TFilePlace p
 
     // A link that is to be replaced says nothing about the new file: look at the link itself.
     struct stat old = {};
-    const bool exists = (place == TFilePlace::PrivateTemporary ? ::lstat(target.constData(), &old)
-                                                               : ::stat(target.constData(), &old))
-            == 0
-        && !S_ISLNK(old.st_mode);
+    const bool present = (place == TFilePlace::PrivateTemporary ? ::lstat(target.constData(), &old)
+                                                                : ::stat(target.constData(), &old))
+        == 0;
+    const bool exists = present && !S_ISLNK(old.st_mode);
     if (exists && S_ISDIR(old.st_mode))
         throw TFileError(fileErrorMessage(QStringLiteral("write"), path, EISDIR));
+    // In the private temporary folder only the program's own files are replaced: anything
+    // another user put there (a link too) is theirs, and stays as it is.
+    if (place == TFilePlace::PrivateTemporary && present && old.st_uid != ::geteuid())
+        throw TFileError(fileErrorMessage(QStringLiteral("write"), path,
+                                          QStringLiteral("it belongs to another user")));
     // The rename would replace a write-protected file as readily as any other: a user file
     // is replaced only when it could have been written in place (root may, as with QSaveFile).
     // The program's own files in the private temporary folder are replaced whatever their
@@ -119,8 +124,9 @@ void writeFileAtomically(const QString &path, QByteArrayView bytes, TFilePlace p
         tempName = folder + "/." + nameOf(target) + '.'
             + QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0')
             + ".tmp";
+        // Private temporary files are the user's alone, whatever stood at their name before.
         fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                    0666);
+                    place == TFilePlace::PrivateTemporary ? 0600 : 0666);
         if (fd < 0 && errno == EACCES)
             throw folderRefuses(path, folder, exists);
         if (fd < 0 && errno != EEXIST)
@@ -130,7 +136,7 @@ void writeFileAtomically(const QString &path, QByteArrayView bytes, TFilePlace p
         throw TFileError(fileErrorMessage(QStringLiteral("write"), path, EEXIST));
 
     try {
-        if (exists) {
+        if (exists && place == TFilePlace::UserFile) {
             // Keep the old file's permissions (and its owner, where we may).
             if (::fchown(fd, old.st_uid, old.st_gid) != 0) { }
             if (::fchmod(fd, old.st_mode & 07777) != 0)

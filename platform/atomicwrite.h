@@ -9,8 +9,9 @@ enum class TFilePlace {
     UserFile, // documents and settings: a link is written through, the bytes reach the disk,
               // a write-protected file is refused
     PrivateTemporary, // the private temporary folder: a link is replaced by a plain file, a
-                      // write-protected one too, and the file is not synced (it lives only as
-                      // long as the session)
+                      // write-protected one too; the new file is the user's alone (mode 0600),
+                      // whatever stood there; anything of another user is refused and left as
+                      // it is; the file is not synced (it lives only as long as the session)
 };
 
 // Writes the bytes to a new file beside the target and renames it into place, so a failed

@@ -152,6 +152,10 @@ QByteArrayView valueOf(QByteArrayView bytes, const TIniLine &line)
     QByteArrayView value = trimmed(bytes.sliced(line.valueBegin, line.end - line.valueBegin));
     if (wrappedInQuotes(value))
         value = value.sliced(1, value.size() - 2);
+    // The value ends at a NUL byte, as the Windows functions give it: then every value a read
+    // gives back can be written back (a write refuses NUL bytes).
+    if (const qsizetype nul = value.indexOf('\0'); nul >= 0)
+        value.truncate(nul);
     return value.first(std::min(value.size(), MaxValueLength));
 }
 

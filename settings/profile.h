@@ -14,7 +14,9 @@
 // section goes after the file's last one and a new key after its section's last key; every
 // other line (comments, blank lines, lines it does not understand) keeps its bytes. Lines
 // written end in CR LF; CR LF, LF and CR all end a line on reading. Only the first section of
-// a name counts for reading and writing; names and values are bytes, stored as they are.
+// a name counts for reading and writing; names and values are bytes, stored as they are. A
+// value read ends at a NUL byte, as with the Windows functions, so every value a read gives
+// back can be written back.
 //
 // Nothing is cached: every call reads the file afresh, since other instances of the program
 // write the same files. Create one object per operation.
@@ -38,7 +40,7 @@ public:
     // The longest value a read gives back whole; a write of a longer one is refused.
     static constexpr qsizetype MaxValueLength = 2047;
 
-    // The stored value, else the default; at most 2047 characters.
+    // The stored value (up to a NUL byte in it), else the default; at most 2047 characters.
     QByteArray ReadString(const QByteArray &section, const QByteArray &key,
                           const QByteArray &defaultValue) const;
     // Values with blanks at either end, or that begin and end with the same quote, are stored

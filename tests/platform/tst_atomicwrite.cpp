@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestAtomicWrite : public QObject
 {
@@ -70,6 +71,58 @@ private slots:
         writeFileAtomically(dir + QStringLiteral("dirlink"), "plain", TFilePlace::PrivateTemporary);
         QCOMPARE(TScratch::readFile(dir + QStringLiteral("dirlink")), QByteArray("plain"));
         QVERIFY(QFileInfo(dir + QStringLiteral("folder")).isDir());
+    }
+
+    // In the private temporary folder the new file is the user's alone, whatever stood at its
+    // name; another user's file or link there is refused and stays as it was.
+    void privateTemporaryFilesAreTheUsersAlone_data()
+    {
+        QTest::addColumn<bool>("otherUsers");
+        QTest::addColumn<bool>("link");
+        QTest::newRow("own file open to all") << false << false;
+        QTest::newRow("another user's file") << true << false;
+        QTest::newRow("another user's link") << true << true;
+    }
+    void privateTemporaryFilesAreTheUsersAlone()
+    {
+        QFETCH(bool, otherUsers);
+        QFETCH(bool, link);
+        if (otherUsers && ::geteuid() != 0)
+            QSKIP("giving a file to another user needs root (chown)");
+        const QString dir = TScratch::folder(QStringLiteral("private"));
+        const QByteArray path = QFile::encodeName(dir + QStringLiteral("nfoinst.tmp"));
+        const QByteArray target = QFile::encodeName(dir + QStringLiteral("target"));
+        TScratch::writeRawFile(link ? target : path, "old");
+        QVERIFY(::chmod((link ? target : path).constData(), 0666) == 0);
+        if (link)
+            QVERIFY(::symlink(target.constData(), path.constData()) == 0);
+        if (otherUsers)
+            QVERIFY(::lchown(path.constData(), 1, 1) == 0);
+        struct stat before = {};
+        QVERIFY(::lstat(path.constData(), &before) == 0);
+
+        const QString name = QFile::decodeName(path);
+        if (otherUsers) {
+            KELVANE_VERIFY_THROWS_NAMING(
+                writeFileAtomically(name, "new", TFilePlace::PrivateTemporary), name,
+                QStringLiteral("another user"));
+        } else {
+            writeFileAtomically(name, "new", TFilePlace::PrivateTemporary);
+        }
+
+        struct stat after = {};
+        QVERIFY(::lstat(path.constData(), &after) == 0);
+        if (otherUsers) {
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(after.st_uid, before.st_uid);
+            QCOMPARE(after.st_mode, before.st_mode);
+            QCOMPARE(TScratch::readRawFile(link ? target : path), QByteArray("old"));
+        } else {
+            QCOMPARE(TScratch::readRawFile(path), QByteArray("new"));
+            QCOMPARE(after.st_uid, ::geteuid());
+            QCOMPARE(after.st_mode & 07777, mode_t(0600));
+        }
+        QCOMPARE(TScratch::rawNames(QFile::encodeName(dir)).size(), link ? 2 : 1); // no leftovers
     }
 
     void failuresNameTheFileAndLeaveTheOldOneWhole_data()

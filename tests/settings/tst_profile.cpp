@@ -203,6 +203,10 @@ private slots:
             << QByteArray("1");
         QTest::newRow("NUL bytes") << QByteArray("[A]\r\n" + QByteArray(3, '\0') + "\r\nx=1\r\n")
                                    << QByteArray("A") << QByteArray("x") << QByteArray("1");
+        // What a read gives back, a write takes: a NUL byte, which a write refuses, ends it.
+        QTest::newRow("NUL inside a value ends it")
+            << QByteArray("[A]\r\nx=/art/a\0b.nfo\r\n", 21) << QByteArray("A") << QByteArray("x")
+            << QByteArray("/art/a");
         QTest::newRow("section line without ]")
             << QByteArray("[A]\r\n[B\r\nx=1\r\n") << QByteArray("A") << QByteArray("x")
             << QByteArray("1");

@@ -153,6 +153,12 @@ private slots:
             << NoFile << QStringList {QStringLiteral("/art/x") + QChar(0) + "y", "/art/a.nfo"}
             << QList<bool> {false, true} << QStringList {"/art/a.nfo"} << QList<int> {N}
             << oneEntry;
+        // A damaged entry in the file must not keep the list from being written.
+        QTest::newRow("NUL in a stored entry: read up to it, the list is written")
+            << QByteArray("[RecentFiles]\r\nCount=1\r\nFile0=/art/a\0x.nfo\r\n", 44)
+            << QStringList {"/art/b.nfo"} << QList<bool> {true}
+            << QStringList {"/art/b.nfo", "/art/a"} << QList<int> {N, T}
+            << recentSection({"Count=2", "File0=/art/b.nfo", "File1=/art/a"});
         const QString longest = QLatin1Char('/') + QString(2046, QLatin1Char('x'));
         QTest::newRow("path of 2047 bytes: stored")
             << NoFile << QStringList {longest} << QList<bool> {true} << QStringList {longest}

@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Many instances against one private temporary folder: in every cycle a few processes start
+// their main windows and close them at nearly the same moment. Each must draw the display
+// face, and once the last one has closed, none of the program's files may be left behind.
+//
+// The processes are this test program run again in its instance mode (see main() below).
+#include "app/mKelvane.h"
+#include "common/scratch.h"
+#include "instanceprobe.h"
+#include "platform/dialogseams.h"
+#include "settings/profile.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+// The instance mode: the folder of the cycle, where the instance meets the others (its marks
+// and its report) and finds the shared program and temporary folders.
+const char kCycleFolder[] = "KELVANE_TEST_INSTANCE_CYCLE";
+const char kInstanceName[] = "KELVANE_TEST_INSTANCE_NAME";
+
+constexpr int kCycles = 20;
+constexpr int kInstancesPerCycle = 4;
+constexpr int kWaitMs = 120 * 1000;
+
+void touch(const QString &path)
+{
+    TScratch::writeFile(path, QByteArray());
+}
+
+// Waits for the file, polling often: the instances are to act at nearly the same moment.
+bool waitForFile(const QString &path)
+{
+    const QDeadlineTimer deadline(kWaitMs);
+    while (!QFile::exists(path)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::usleep(500);
+    }
+    return true;
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                  | QDir::NoDotAndDotDot);
+}
+
+// One instance: waits for the go, starts a main window on the shared folders, checks that it
+// draws the display face, waits for the word to close, closes it, and reports.
+int runInstance()
+{
+    const QString cycle = qEnvironmentVariable(kCycleFolder);
+    const QString name = qEnvironmentVariable(kInstanceName);
+    const TKelvaneFolders folders {cycle + QStringLiteral("../program/"),
+                                   cycle + QStringLiteral("../temp/")};
+    touch(cycle + QStringLiteral("launched-") + name);
+    if (!waitForFile(cycle + QStringLiteral("start")))
+        return 3;
+
+    // An error box would otherwise wait for a user.
+    for (int i = 0; i < 4; ++i)
+        TDialogSeams::queueAnswer(QMessageBox::Ok);
+    auto window = std::make_unique<TKelvane>(folders);
+    QString report = TInstanceProbe::checkFaceIsDrawn(*window);
+    if (report.isEmpty())
+        report = QStringLiteral("drawn");
+    touch(cycle + QStringLiteral("ready-") + name);
+    if (!waitForFile(cycle + QStringLiteral("close")))
+        return 3;
+    window->close();
+    for (const TDialogSeams::TShown &box : TDialogSeams::takeShown())
+        report += QStringLiteral("\nerror box: ") + box.text;
+    TScratch::writeFile(cycle + QStringLiteral("report-") + name, report.toUtf8());
+    return 0;
+}
+
+} // namespace
+
+class TestInstances : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void manyInstancesStartAndCloseTogether()
+    {
+        const QString program = TScratch::folder(QStringLiteral("program"));
+        const QString temp = TScratch::folder(QStringLiteral("temp"));
+        QVERIFY(::chmod(QFile::encodeName(temp).constData(), 0700) == 0);
+
+        const QString counterFile = temp + QStringLiteral("nfoinst.tmp");
+        const auto count = [&counterFile] {
+            return TProfile(counterFile).ReadInteger("InstanceCount", "Instances", 0);
+        };
+        int lostUpdates = 0; // counts missing while every instance runs
+        int cyclesWithLeftovers = 0;
+        for (int cycle = 0; cycle < kCycles; ++cycle) {
+            const QString folder = TScratch::folder(QStringLiteral("cycle%1").arg(cycle));
+            const int before = count(); // what an earlier cycle left
+            std::vector<std::unique_ptr<QProcess>> instances;
+            for (int i = 0; i < kInstancesPerCycle; ++i) {
+                auto process = std::make_unique<QProcess>();
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.insert(QString::fromLatin1(kCycleFolder), folder);
+                environment.insert(QString::fromLatin1(kInstanceName), QString::number(i));
+                process->setProcessEnvironment(environment);
+                process->setProcessChannelMode(QProcess::MergedChannels);
+                process->start(QCoreApplication::applicationFilePath(), {});
+                QVERIFY(process->waitForStarted());
+                instances.push_back(std::move(process));
+            }
+            // Started together once every process is up, closed together once every window is.
+            int running = 0;
+            for (const QString &mark : {QStringLiteral("launched-"), QStringLiteral("ready-")}) {
+                for (int i = 0; i < kInstancesPerCycle; ++i)
+                    QVERIFY2(waitForFile(folder + mark + QString::number(i)),
+                             qPrintable(QStringLiteral("instance %1 of cycle %2 never got to %3")
+                                            .arg(i)
+                                            .arg(cycle)
+                                            .arg(mark)));
+                if (mark == QLatin1String("ready-"))
+                    running = count(); // every instance has counted itself by now
+                touch(folder
+                      + (mark == QLatin1String("ready-") ? QStringLiteral("close")
+                                                         : QStringLiteral("start")));
+            }
+            for (int i = 0; i < kInstancesPerCycle; ++i) {
+                QProcess &process = *instances[i];
+                QVERIFY(process.waitForFinished(kWaitMs));
+                const QString output = QString::fromLocal8Bit(process.readAll());
+                QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+                         qPrintable(QStringLiteral("instance %1 of cycle %2 failed:\n%3")
+                                        .arg(i)
+                                        .arg(cycle)
+                                        .arg(output)));
+                const QString report = QString::fromUtf8(
+                    TScratch::readFile(folder + QStringLiteral("report-%1").arg(i)));
+                QVERIFY2(report == QLatin1String("drawn"),
+                         qPrintable(QStringLiteral("instance %1 of cycle %2: %3")
+                                        .arg(i)
+                                        .arg(cycle)
+                                        .arg(report)));
+            }
+
+            // The last one to close took the program's files with it.
+            const QStringList left = entries(temp);
+            lostUpdates += before + kInstancesPerCycle - running;
+            if (!left.isEmpty())
+                ++cyclesWithLeftovers;
+            if (running != before + kInstancesPerCycle || !left.isEmpty())
+                qWarning("cycle %d: the counter held %d before, %d with %d instances running, "
+                         "%d after; left: %s",
+                         cycle, before, running, kInstancesPerCycle, count(),
+                         qPrintable(left.join(QStringLiteral(", "))));
+        }
+        qInfo("%d cycles of %d instances: %d counts lost, %d cycles left files", kCycles,
+              kInstancesPerCycle, lostUpdates, cyclesWithLeftovers);
+        QCOMPARE(lostUpdates, 0);
+        QCOMPARE(cyclesWithLeftovers, 0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    if (qEnvironmentVariableIsSet(kCycleFolder))
+        return runInstance();
+    TestInstances test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_instances.moc"
