@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's document commands: open, drop, new, save, save as and the save
 // prompt.
+//
+// A big document is written in the background (TDocument::startSaving), so that the window
+// goes on painting and answering while it is written: Save and Save As return at once and
+// take the document's new state once the file is in place. Meanwhile the text area refuses
+// edits, and every command that needs the result (the save prompt's Yes, Open, New, a drop,
+// a recent file, closing, another save) first waits for the write to end.
 #include "mKelvane.h"
 
 #include "app/textarea/textarea.h"
@@ -14,12 +20,23 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStatusBar>
+
+#include <utility>
 
 namespace {
+
+// Documents of this size and more are written in the background; smaller ones are written
+// at once, before the command returns.
+constexpr qsizetype kBackgroundSaveSize = qsizetype(1) << 20;
+
+const QString kSaving = QStringLiteral("Saving...");
 
 // The Windows filter "NFO files (*.nfo)|*.nfo|Textfiles (*.txt)|*.txt|All files (*.*)|*.*".
 // "All files" uses "*": on Linux "*.*" would hide every file without a dot in its name.
@@ -138,9 +155,64 @@ bool TKelvane::QuerySaveChanges()
     return true;
 }
 
+// Writes the text to path and returns once it is written, the window painting meanwhile.
+// Throws TFileError naming the file and the reason when it could not be written.
 void TKelvane::writeDocument(const QString &path)
 {
-    FDocument->saveToFile(path);
+    finishSaving();
+    QString failure;
+    FSaveFailure = &failure;
+    const auto forget = qScopeGuard([this] { FSaveFailure = nullptr; });
+    saveDocument(path, [] {});
+    finishSaving();
+    if (!failure.isEmpty())
+        throw TFileError(failure);
+}
+
+// Writes the text to path, then runs `saved`. A big document is written in the background:
+// this returns at once and the status bar says so; `saved` runs once the file is in place,
+// and a failure is shown then instead. A small one is written at once, and a failure thrown.
+void TKelvane::saveDocument(const QString &path, std::function<void()> saved)
+{
+    finishSaving();
+    FDocument->finishLoading();
+    if (FDocument->buffer().size() < kBackgroundSaveSize) {
+        FDocument->saveToFile(path);
+        saved();
+        return;
+    }
+    FAfterSaving = std::move(saved);
+    FDocument->startSaving(path);
+    ui->sbarMain->showMessage(kSaving);
+}
+
+// Returns once no save is running. The window paints meanwhile, but the user's keys and
+// clicks wait until the write has ended, so no command starts in between; a failure of that
+// save has been reported when this returns.
+void TKelvane::finishSaving()
+{
+    if (!FDocument->isSaving())
+        return;
+    QEventLoop wait;
+    connect(FDocument, &TDocument::saveFinished, &wait, &QEventLoop::quit);
+    connect(FDocument, &TDocument::saveFailed, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// A background save has ended, without failure or with this message.
+void TKelvane::savingEnded(const QString &failure)
+{
+    if (ui->sbarMain->currentMessage() == kSaving)
+        ui->sbarMain->showMessage(statusTip()); // the window's own hint
+    const std::function<void()> saved = std::exchange(FAfterSaving, nullptr);
+    if (failure.isEmpty()) {
+        if (saved)
+            saved();
+    } else if (FSaveFailure) {
+        *FSaveFailure = failure;
+    } else {
+        showErrorBox(this, failure);
+    }
 }
 
 QString TKelvane::askSaveFileName(const QString &initialName)
@@ -150,6 +222,7 @@ QString TKelvane::askSaveFileName(const QString &initialName)
 
 void TKelvane::actionOpenExecute()
 {
+    finishSaving();
     FDocument->finishLoading();
     if (!QuerySaveChanges())
         return;
@@ -162,6 +235,7 @@ void TKelvane::actionOpenExecute()
 
 void TKelvane::mmiNewClick()
 {
+    finishSaving();
     FDocument->finishLoading();
     if (!QuerySaveChanges())
         return;
@@ -172,29 +246,31 @@ void TKelvane::mmiNewClick()
     FModified = false;
 }
 
-// Save and Save As first finish a load in progress: until it ends, the name and the text are
-// still those of the document before it.
+// Save and Save As first finish a load or a save in progress: until it ends, the name and the
+// text are still those of the document before it.
 void TKelvane::tbtSaveClick()
 {
+    finishSaving();
     FDocument->finishLoading();
     if (FFileName.isEmpty()) {
         tbtSaveAsClick();
         return;
     }
-    writeDocument(FFileName);
-    FModified = false;
+    saveDocument(FFileName, [this] { FModified = false; });
 }
 
 void TKelvane::tbtSaveAsClick()
 {
+    finishSaving();
     FDocument->finishLoading();
     const QString chosen = askSaveFileName(FFileName);
     if (chosen.isEmpty())
         return;
     AddRecentFile(FFileName);
-    writeDocument(chosen);
-    FFileName = chosen;
-    FModified = false;
+    saveDocument(chosen, [this, chosen] {
+        FFileName = chosen;
+        FModified = false;
+    });
 }
 
 void TKelvane::dragEnterEvent(QDragEnterEvent *event)
@@ -218,6 +294,7 @@ void TKelvane::dropEvent(QDropEvent *event)
 
 void TKelvane::WMDropFiles(const QString &path)
 {
+    finishSaving();
     FDocument->finishLoading();
     if (!QuerySaveChanges())
         return;

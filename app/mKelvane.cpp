@@ -241,6 +241,9 @@ void TKelvane::connectHandlers()
             [this](const QString &path) { guarded(this, [&] { finishOpen(path); }); });
     connect(FDocument, &TDocument::loadFailed, this,
             [this](const QString &, const QString &message) { showErrorBox(this, message); });
+    connect(FDocument, &TDocument::saveFinished, this, [this] { savingEnded(QString()); });
+    connect(FDocument, &TDocument::saveFailed, this,
+            [this](const QString &, const QString &message) { savingEnded(message); });
 }
 
 void TKelvane::FormCreate()
@@ -284,6 +287,7 @@ void TKelvane::closeEvent(QCloseEvent *event)
 
 void TKelvane::FormCloseQuery(bool &canClose)
 {
+    finishSaving();
     FDocument->finishLoading();
     canClose = QuerySaveChanges();
 }

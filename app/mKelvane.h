@@ -114,6 +114,9 @@ private:
     bool QuerySaveChanges();
     void finishOpen(const QString &path);
     void writeDocument(const QString &path);
+    void saveDocument(const QString &path, std::function<void()> saved);
+    void finishSaving();
+    void savingEnded(const QString &failure);
     QString askSaveFileName(const QString &initialName);
     void WMDropFiles(const QString &path);
 
@@ -167,6 +170,10 @@ private:
     const QList<TColorStyle> &FStyles = FStyleStore.styles(); // one per item of cbColorScheme
     QString FFileName;
     bool FModified = false;
+    // While a big document is written in the background: what follows once it is written,
+    // and where a caller that waits for it takes its failure (else the error box shows it).
+    std::function<void()> FAfterSaving;
+    QString *FSaveFailure = nullptr;
     QString FFontFile;
     QString FInstanceFile;
     bool FCounted = false; // this instance raised the instance count, so its close lowers it

@@ -144,6 +144,7 @@ void TKelvane::BuildRecentFilesMenu()
 // front only when it is left later.
 void TKelvane::RecentFileItemClick(QAction *item)
 {
+    finishSaving();
     FDocument->finishLoading();
     if (!QuerySaveChanges())
         return;

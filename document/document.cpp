@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <cstring>
 
@@ -52,7 +53,22 @@ TDocument::TDocument(QObject *parent)
     connect(&FLoadTimer, &QTimer::timeout, this, &TDocument::loadNextPieces);
 }
 
-TDocument::~TDocument() = default;
+// A save going on in a worker thread. The worker writes `failure` before it ends; it is read
+// only after the thread has been waited for.
+struct TDocument::TPendingSave
+{
+    quint64 number = 0;
+    QString path;
+    QString failure;
+    std::unique_ptr<QThread> worker;
+};
+
+// A file being written is finished: it is never left half written behind.
+TDocument::~TDocument()
+{
+    if (FSave)
+        FSave->worker->wait();
+}
 
 QByteArray TDocument::text()
 {
@@ -62,6 +78,7 @@ QByteArray TDocument::text()
 
 void TDocument::loadFromFile(const QString &path)
 {
+    finishSaving();
     finishLoading();
     auto loader = std::make_unique<TTextLoader>(path, FFileSizeLimit);
     TTextBuffer loaded;
@@ -157,12 +174,58 @@ void TDocument::replaceAll(TTextBuffer &&buffer)
 
 void TDocument::saveToFile(const QString &path)
 {
+    finishSaving();
     finishLoading();
     writeFileAtomically(path, FBuffer.bytes());
 }
 
+void TDocument::startSaving(const QString &path)
+{
+    finishSaving();
+    finishLoading();
+    auto save = std::make_unique<TPendingSave>();
+    save->number = ++FSavesStarted;
+    save->path = path;
+    TPendingSave *const pending = save.get();
+    // The worker shares the bytes (no copy); it lets go of them as soon as they are written,
+    // so the first edit afterwards does not copy the whole text.
+    save->worker.reset(QThread::create([pending, bytes = FBuffer.bytes()]() mutable {
+        try {
+            writeFileAtomically(pending->path, bytes);
+        } catch (...) {
+            pending->failure = currentExceptionMessage();
+        }
+        bytes = QByteArray();
+    }));
+    // Queued to this thread; a save completed by finishSaving() meanwhile is not completed
+    // twice.
+    connect(save->worker.get(), &QThread::finished, this, [this, number = save->number] {
+        if (FSave && FSave->number == number)
+            completeSave();
+    });
+    FSave = std::move(save);
+    FSave->worker->start();
+}
+
+void TDocument::finishSaving()
+{
+    if (FSave)
+        completeSave();
+}
+
+void TDocument::completeSave()
+{
+    const std::unique_ptr<TPendingSave> save = std::move(FSave);
+    save->worker->wait();
+    if (save->failure.isEmpty())
+        emit saveFinished(save->path);
+    else
+        emit saveFailed(save->path, save->failure);
+}
+
 void TDocument::setText(const QByteArray &bytes)
 {
+    finishSaving();
     finishLoading();
     replaceAll(TTextBuffer(bytes));
 }
@@ -170,6 +233,7 @@ void TDocument::setText(const QByteArray &bytes)
 TTextBuffer::TReplaced TDocument::replace(qsizetype start, qsizetype length,
                                           const QByteArray &bytes, TUndoHistory::TKind kind)
 {
+    finishSaving();
     finishLoading();
     TTextBuffer::TReplaced done = FBuffer.replace(start, length, bytes);
     if (done.removed.isEmpty() && done.inserted.isEmpty())
@@ -183,6 +247,7 @@ TTextBuffer::TReplaced TDocument::replace(qsizetype start, qsizetype length,
 TTextBuffer::TReplaced TDocument::replaceUnrecorded(qsizetype start, qsizetype length,
                                                     const QByteArray &bytes)
 {
+    finishSaving();
     finishLoading();
     TTextBuffer::TReplaced done = FBuffer.replace(start, length, bytes);
     FUndo.clear();
@@ -194,6 +259,7 @@ TTextBuffer::TReplaced TDocument::replaceUnrecorded(qsizetype start, qsizetype l
 
 qsizetype TDocument::undo()
 {
+    finishSaving();
     finishLoading();
     if (!FUndo.canUndo())
         return -1;
@@ -207,6 +273,7 @@ qsizetype TDocument::undo()
 
 qsizetype TDocument::redo()
 {
+    finishSaving();
     finishLoading();
     if (!FUndo.canRedo())
         return -1;

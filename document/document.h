@@ -35,10 +35,10 @@ public:
     QByteArray text();
 
     // Reads the file, turning every lone CR and lone LF into CR LF. Throws TFileError (file and
-    // reason) when it cannot be opened or read, is a folder or is larger than the size limit;
-    // the text stays as it was then. When the new text equals the current one nothing
-    // happens. Files of a few MiB are read at once; for bigger ones isLoading() is true
-    // until loadFinished() or loadFailed().
+    // reason) when it cannot be opened or read, is a folder, is larger than the size limit or
+    // is written to while it is read; the text stays as it was then. When the new text equals
+    // the current one nothing happens. Files of a few MiB are read at once; for bigger ones
+    // isLoading() is true until loadFinished() or loadFailed().
     void loadFromFile(const QString &path);
     bool isLoading() const { return FLoad != nullptr; }
     // Completes a load in progress at once (its signals are emitted before this returns).
@@ -50,6 +50,17 @@ public:
     // Writes the text exactly as held to the file, through a temporary file and a rename (a
     // load in progress is finished first). Throws TFileError naming the file and the reason.
     void saveToFile(const QString &path);
+
+    // The same write on a worker thread, so that the window goes on answering while a big
+    // file is written. Returns at once (after finishing a load or a save in progress);
+    // saveFinished() or saveFailed() follows from the event loop. Until then isSaving() is
+    // true and the text stays as it was given to the worker: whatever would change it (an
+    // edit, undo, a load, setText()) first waits for the write to end, so a view refuses
+    // edits while isSaving() instead of waiting.
+    void startSaving(const QString &path);
+    bool isSaving() const { return FSave != nullptr; }
+    // Waits for a save in progress to end; its signal is emitted before this returns.
+    void finishSaving();
 
     // Replaces the text (normalizing line breaks) without changed(); for the start-up text.
     void setText(const QByteArray &bytes);
@@ -93,19 +104,28 @@ signals:
     void loadFinished(const QString &path);
     // A load in pieces failed; the old text is back.
     void loadFailed(const QString &path, const QString &message);
+    // A save started by startSaving() has written the file whole.
+    void saveFinished(const QString &path);
+    // A save started by startSaving() could not write the file, which is as it was; the
+    // message names the file and the reason.
+    void saveFailed(const QString &path, const QString &message);
 
 private:
     struct TPendingLoad;
+    struct TPendingSave;
 
     void loadNextPieces();
     void readMore(qint64 budgetMs);
     void completeLoad();
     void failLoad(const QString &message);
     void replaceAll(TTextBuffer &&buffer);
+    void completeSave();
 
     TTextBuffer FBuffer;
     TUndoHistory FUndo;
     qsizetype FFileSizeLimit;
     std::unique_ptr<TPendingLoad> FLoad;
     QTimer FLoadTimer;
+    std::unique_ptr<TPendingSave> FSave;
+    quint64 FSavesStarted = 0;
 };

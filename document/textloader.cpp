@@ -38,6 +38,12 @@ void TTextLoader::readPiece(TTextBuffer &buffer, qsizetype maxBytes)
     while (left > 0) {
         const qsizetype got = FFile.read(FPiece.data(), std::min(left, kReadSize));
         if (got == 0) {
+            // Written to while it was read (an editor saving in place, a log cut short): what
+            // was read may be part of the old text and part of the new one.
+            if (FFile.changedSinceOpened())
+                throw TFileError(fileErrorMessage(QStringLiteral("read"), path(),
+                                                  QStringLiteral("the file changed while it was "
+                                                                 "being read; open it again")));
             buffer.finishAppend(FNormalizer);
             FAtEnd = true;
             FPiece = QByteArray();

@@ -31,8 +31,8 @@ public:
     bool atEnd() const { return FAtEnd; }
 
     // Reads up to maxBytes more of the file and appends them to the buffer, which must get
-    // every piece of this file and nothing else. Throws TFileError when a read fails or the
-    // file grows beyond the largest size.
+    // every piece of this file and nothing else. Throws TFileError when a read fails, the
+    // file grows beyond the largest size, or (seen at its end) it was changed while read.
     void readPiece(TTextBuffer &buffer, qsizetype maxBytes);
 
     // The message for a file larger than maxSize.

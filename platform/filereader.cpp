@@ -54,6 +54,7 @@ TFileReader::TFileReader(const QString &path, TLinks links) : FPath(path)
     }
     FRegular = S_ISREG(info.st_mode);
     FSize = FRegular ? qsizetype(info.st_size) : 0;
+    FModified = info.st_mtim;
     // Opened without blocking so that a FIFO without a writer cannot hang us; reads block.
     ::fcntl(FFile, F_SETFL, ::fcntl(FFile, F_GETFL) & ~O_NONBLOCK);
 }
@@ -68,6 +69,19 @@ void TFileReader::close()
     if (FFile >= 0)
         ::close(FFile);
     FFile = -1;
+}
+
+bool TFileReader::changedSinceOpened() const
+{
+    struct stat info
+    {
+    };
+    if (!FRegular || FFile < 0 || ::fstat(FFile, &info) != 0)
+        return false;
+    const auto same = [](const timespec &a, const timespec &b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return qsizetype(info.st_size) != FSize || !same(info.st_mtim, FModified);
 }
 
 qsizetype TFileReader::read(char *to, qsizetype max)

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <ctime>
+
 // Whether a symbolic link in the file's place is followed. Files in the private temporary
 // folder are never read through a link: someone else may have put it there.
 enum class TLinks { Follow, NotFollowed };
@@ -27,6 +29,10 @@ public:
     bool isRegular() const { return FRegular; }
     // The size of a regular file when it was opened; 0 for anything else.
     qsizetype size() const { return FSize; }
+    // Whether a regular file was written to, cut or grown since it was opened (its size or
+    // its time of last change differ), so that what was read of it may mix two versions. A
+    // file renamed into its place does not count: the one opened is still read whole.
+    bool changedSinceOpened() const;
 
     // Reads up to max bytes (at least one unless at the end); 0 at the end. Throws on a
     // failed read.
@@ -46,4 +52,5 @@ private:
     int FFile = -1;
     bool FRegular = false;
     qsizetype FSize = 0;
+    timespec FModified {};
 };

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <cerrno>
@@ -419,6 +420,50 @@ QList<QByteArray> TProfile::ReadSections() const
             names.append(line.name.toByteArray());
     }
     return names;
+}
+
+QList<TProfile::TSectionValues> TProfile::ReadSectionValues(const QList<QByteArray> &keys) const
+{
+    const QByteArray bytes = contents();
+    QList<TSectionValues> sections;
+    // Only the first section of a name is read (as locate() does); each later one of the same
+    // name is listed with its values.
+    QHash<QByteArray, qsizetype> firstOfName; // ASCII lower-case name -> index in sections
+    QList<qsizetype> firstOf; // per section: the index of the first one of its name
+    qsizetype reading = -1; // the section whose keys are being read, if it is a first one
+    TLineReader reader(bytes);
+    TIniLine line;
+    while (reader.next(line)) {
+        if (line.kind == TIniLine::Section) {
+            reading = -1;
+            if (line.name.isEmpty())
+                continue;
+            QByteArray folded = line.name.toByteArray();
+            std::transform(folded.begin(), folded.end(), folded.begin(), asciiLower);
+            const auto found = firstOfName.constFind(folded);
+            if (found == firstOfName.cend()) {
+                firstOfName.insert(folded, sections.size());
+                firstOf.append(sections.size());
+                reading = sections.size();
+            } else {
+                firstOf.append(found.value());
+            }
+            sections.append(TSectionValues {line.name.toByteArray(),
+                                            QList<std::optional<QByteArray>>(keys.size())});
+        } else if (line.kind == TIniLine::Key && reading >= 0) {
+            QList<std::optional<QByteArray>> &values = sections[reading].values;
+            for (qsizetype k = 0; k < keys.size(); ++k) {
+                const QByteArrayView key = trimmed(keys.at(k));
+                if (!values.at(k) && !key.isEmpty() && sameName(line.name, key))
+                    values[k] = valueOf(bytes, line).toByteArray();
+            }
+        }
+    }
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        if (firstOf.at(i) != i)
+            sections[i].values = sections.at(firstOf.at(i)).values;
+    }
+    return sections;
 }
 
 void TProfile::EraseSection(const QByteArray &section)

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // An INI (profile) file with the semantics of the Windows profile functions: "[section]" lines
 // followed by "key=value" lines; section and key names match without regard to ASCII letter
 // case; blanks around names and values are not part of them; a value that begins and ends with
@@ -59,6 +61,18 @@ public:
 
     // Every section name, in file order (a name that occurs twice is listed twice).
     QList<QByteArray> ReadSections() const;
+
+    // One section of ReadSectionValues(): its name and, for each key asked for, the value
+    // ReadString() gives (nothing when the key is not there).
+    struct TSectionValues
+    {
+        QByteArray name;
+        QList<std::optional<QByteArray>> values;
+    };
+    // ReadSections() with the values of these keys in each, read and walked once: asking
+    // value by value would walk the whole file again for each, which a file of thousands of
+    // sections would make take hours.
+    QList<TSectionValues> ReadSectionValues(const QList<QByteArray> &keys) const;
     // Removes every section of that name with all its lines up to the next section; a section
     // that is not there leaves the file untouched (no error).
     void EraseSection(const QByteArray &section);

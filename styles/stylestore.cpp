@@ -75,16 +75,20 @@ TStyleStore::TStyleStore(const QString &settingsFolder)
 
 void TStyleStore::load()
 {
-    const TProfile profile(FStyleFile);
-    const QList<QByteArray> sections = profile.ReadSections();
+    // All sections with their two values from one reading of the file: a style file of
+    // thousands of sections (damaged, or made by hand) must not take a read per value.
+    const QList<TProfile::TSectionValues> sections
+        = TProfile(FStyleFile).ReadSectionValues({"FG", "BG"});
     QList<TColorStyle> styles;
     styles.reserve(sections.size());
-    for (const QByteArray &section : sections) {
+    for (const TProfile::TSectionValues &section : sections) {
         TColorStyle style;
-        style.Name = section.left(StyleNameLength);
+        style.Name = section.name.left(StyleNameLength);
         style.Name.append(StyleNameLength - style.Name.size(), ' ');
-        style.Foreground = profile.ReadInteger(section, "FG", DefaultStyleForeground);
-        style.Background = profile.ReadInteger(section, "BG", DefaultStyleBackground);
+        style.Foreground = TProfile::parseInteger(section.values.at(0).value_or(QByteArray()),
+                                                  DefaultStyleForeground);
+        style.Background = TProfile::parseInteger(section.values.at(1).value_or(QByteArray()),
+                                                  DefaultStyleBackground);
         styles.append(style);
     }
     FStyles = std::move(styles);

@@ -286,6 +286,10 @@ void TTextArea::restoreView()
 
 void TTextArea::replaceSelection(const QByteArray &bytes)
 {
+    if (FDocument->isSaving()) {
+        QApplication::beep();
+        return;
+    }
     FDocument->finishLoading();
     const TTextBuffer::TReplaced done = FDocument->replaceUnrecorded(
             selectionStart(), selectionEnd() - selectionStart(), bytes);
@@ -521,10 +525,17 @@ qsizetype TTextArea::positionAt(const QPoint &point) const
 
 // ---- Editing
 
+// Whether the user may change the text now. Not while read-only, and not while the document
+// is being written: the bytes being saved must stay as they are (a beep says why nothing
+// happens).
 bool TTextArea::beginUserEdit()
 {
     if (FReadOnly)
         return false;
+    if (FDocument->isSaving()) {
+        QApplication::beep();
+        return false;
+    }
     FDocument->finishLoading();
     return true;
 }
@@ -637,7 +648,7 @@ void TTextArea::redo()
 
 void TTextArea::cut()
 {
-    if (FReadOnly || !hasSelection())
+    if (!hasSelection() || !beginUserEdit())
         return;
     copy();
     deleteSelection();
@@ -693,7 +704,7 @@ QMenu *TTextArea::createStandardContextMenu()
         connect(action, &QAction::triggered, this,
                 [this, command] { guarded(this, [this, command] { (this->*command)(); }); });
     };
-    const bool editable = !FReadOnly;
+    const bool editable = !FReadOnly && !FDocument->isSaving();
     const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
     add(QStringLiteral("&Undo"), "undo", QKeySequence::Undo, editable && FDocument->canUndo(),
         &TTextArea::undo);

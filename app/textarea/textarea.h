@@ -53,10 +53,12 @@ public:
 
     // Puts the bytes in place of the selection (or at the caret); the caret stands behind
     // them; the document emits changed(). Not undoable: the undo history is cleared. Works
-    // while read-only.
+    // while read-only; refused with a beep while the document is being saved.
     void replaceSelection(const QByteArray &bytes);
 
     // While set, nothing the user does changes the text; the functions above still work.
+    // While the document is being saved (TDocument::isSaving()) the user's edits are refused
+    // with a beep.
     bool isReadOnly() const;
     void setReadOnly(bool readOnly);
 

@@ -23,7 +23,8 @@
 //   idle" covers start-up and loading; "keys" the Page Down and Ctrl+End presses.
 // - keys: XTest presses; the time until the window's middle changed (over 0.5 % of pixels).
 // - save: Ctrl+S after typing "x" at the end; until the file on disk has every byte, which
-//   is then compared with the original plus "x".
+//   is then compared with the original plus "x". "Longest stall saving" is the longest wait
+//   for an answer to a ping sent in that time.
 // - memory: VmHWM of the process once loaded (and after the save).
 #include "child.h"
 #include "xwatch.h"
@@ -399,7 +400,12 @@ TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::
                     break;
                 }
             }
-            result.stallSave = FPinger.longestWait(sent, nowNs());
+            // Pings sent while the file was being written count with their whole wait, also
+            // when the answer came only after the file was in place (a window that writes on
+            // its own thread answers at once; one that writes in its event loop, only later).
+            const std::int64_t savedAt = nowNs();
+            settle(200 * kMs);
+            result.stallSave = FPinger.longestWait(sent, savedAt);
             std::string saved;
             readFile(file, saved);
             result.saveIntact = result.save >= 0 && saved == expected ? 1 : 0;
@@ -508,6 +514,17 @@ int TBench::run()
             }
         }
         FCases.push_back(testCase);
+    }
+
+    // The program starts read-only unless its settings say otherwise, and the save case types
+    // into it: its settings (beside it when that folder is writable, else in the configuration
+    // home) start editable. Each run writes the state back at its close.
+    for (const fs::path folder : {fs::path(FOptions.kelvane).parent_path(),
+                                  fs::path(std::getenv("XDG_CONFIG_HOME")) / "kelvane"}) {
+        std::error_code ignored;
+        fs::create_directories(folder, ignored);
+        std::ofstream settings(folder / "kelvane.ini", std::ios::binary | std::ios::trunc);
+        settings << "[Options]\r\nReadOnly=0\r\n";
     }
 
     // A first start of each program fills the caches every later start finds warm.
@@ -769,6 +786,8 @@ void TBench::print(std::FILE *out)
                       "64 MiB edited at the end and saved keeps every byte", intact, measured,
                       measured && intact == measured ? "PASS" : "FAIL");
         lines.push_back(text);
+        judge("64 MiB longest stall while it is saved", median(big, kC, &TRun::stallSave), 20,
+              " ms");
     }
     if (!FOptions.microSummary.empty()) {
         std::ifstream summary(FOptions.microSummary);

@@ -418,6 +418,8 @@ private slots:
             trigger(*window, "actionSave");
             QCOMPARE(shownDialogs(), QStringList());
         }
+        // A document this big is written in the background.
+        QTRY_VERIFY_WITH_TIMEOUT(!window->document()->isSaving(), 60000);
         const QString written = saveAs ? FSaved : bigFile;
         QCOMPARE(window->fileName(), written);
         QVERIFY(!window->isModified());

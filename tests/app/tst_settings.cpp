@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "app/textarea/textarea.h"
 #include "app/toolbarimages.h"
+#include "common/asuser.h"
 #include "common/drop.h"
 #include "common/filesizelimit.h"
 #include "common/namedchild.h"
@@ -700,8 +701,9 @@ private slots:
         QTest::addColumn<TFailure>("failure");
         QTest::addColumn<QString>("reason");
         QTest::newRow("full disk") << TFailure::FullDisk << stdReason(EFBIG);
+        // Writing makes a new copy beside the file, which the folder refuses.
         QTest::newRow("write-protected program folder")
-            << TFailure::WriteProtected << stdReason(EACCES);
+            << TFailure::WriteProtected << QStringLiteral("does not allow new files");
     }
 
     // One message names the file and the reason; the instance count is released all the same
@@ -710,10 +712,8 @@ private slots:
     {
         QFETCH(TFailure, failure);
         QFETCH(QString, reason);
-
-        if (failure == TFailure::WriteProtected && ::geteuid() == 0)
-            QSKIP("root may write into any folder: run this case as an unprivileged user to see "
-                  "a write-protected program folder");
+        if (failure == TFailure::WriteProtected)
+            KELVANE_RUN_AS_NOBODY(); // root may write into any folder
         windowWithA();
         FWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));

@@ -4,6 +4,7 @@
 #include "document/document.h"
 
 #include "common/bigart.h"
+#include "common/filesizelimit.h"
 #include "common/scratch.h"
 #include "common/throws.h"
 
@@ -12,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -258,6 +261,110 @@ private slots:
         QCOMPARE(failed.at(0).at(0).toString(), path);
         QVERIFY(failed.at(0).at(1).toString().contains(path));
         QCOMPARE(document.text(), QByteArray("old\r\ntext"));
+    }
+
+    // The write goes on in a worker: the call returns at once, and the signal comes from the
+    // event loop once the file is whole.
+    void saveInTheBackground()
+    {
+        const QString path = FFolder + QStringLiteral("background.nfo");
+        TScratch::writeFile(path, "old");
+        TDocument document;
+        document.setText(FBigText);
+        QSignalSpy finished(&document, &TDocument::saveFinished);
+        QSignalSpy failed(&document, &TDocument::saveFailed);
+        document.startSaving(path);
+        QVERIFY(document.isSaving());
+        QVERIFY(finished.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!document.isSaving(), 60000);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).toString(), path);
+        QVERIFY(failed.isEmpty());
+        QVERIFY(TScratch::readFile(path) == FBigText);
+    }
+
+    void changesWaitForTheSave_data()
+    {
+        QTest::addColumn<TOperation>("operation");
+        QTest::newRow("typing") << TOperation([](TDocument &document, const QString &) {
+            document.replace(0, 0, "Z", TUndoHistory::TKind::Typing);
+        });
+        QTest::newRow("an edit without undo") << TOperation(
+            [](TDocument &document, const QString &) { document.replaceUnrecorded(0, 3, "Z"); });
+        QTest::newRow("undo") << TOperation(
+            [](TDocument &document, const QString &) { document.undo(); });
+        QTest::newRow("new text") << TOperation(
+            [](TDocument &document, const QString &) { document.setText("Z"); });
+        QTest::newRow("a load") << TOperation([](TDocument &document, const QString &folder) {
+            TScratch::writeFile(folder + QStringLiteral("z.nfo"), "Z");
+            document.loadFromFile(folder + QStringLiteral("z.nfo"));
+        });
+        QTest::newRow("another save") << TOperation([](TDocument &document, const QString &folder) {
+            document.saveToFile(folder + QStringLiteral("other.nfo"));
+        });
+    }
+
+    // Whatever would change the text (or write it again) while it is being saved first lets
+    // the save end: the save is reported before the change, and the file holds the text as it
+    // was when the save began.
+    void changesWaitForTheSave()
+    {
+        QFETCH(TOperation, operation);
+        const QString path = FFolder + QStringLiteral("waited.nfo");
+        TDocument document;
+        document.setText(FBigText);
+        document.replace(0, 0, "Q", TUndoHistory::TKind::Typing);
+        QStringList order;
+        connect(&document, &TDocument::saveFinished, this, [&] { order << "saved"; });
+        connect(&document, &TDocument::changed, this, [&] { order << "changed"; });
+        document.startSaving(path);
+        QVERIFY(document.isSaving());
+        operation(document, FFolder);
+        QVERIFY(!document.isSaving());
+        QCOMPARE(order.value(0), QStringLiteral("saved"));
+        QVERIFY(TScratch::readFile(path) == "Q" + FBigText);
+    }
+
+    // The worker's write fails (the disk is full): the old file is whole and nothing is left
+    // beside it; the failure names the file and the reason.
+    void aBackgroundSaveThatFails()
+    {
+        const QString folder = TScratch::folder(QStringLiteral("full"));
+        const QString path = folder + QStringLiteral("kept.nfo");
+        TScratch::writeFile(path, "old");
+        TDocument document;
+        document.setText(FBigText);
+        QSignalSpy finished(&document, &TDocument::saveFinished);
+        QSignalSpy failed(&document, &TDocument::saveFailed);
+        {
+            const TFileSizeLimit full(65536);
+            QVERIFY(full.isActive());
+            document.startSaving(path);
+            QTRY_VERIFY_WITH_TIMEOUT(!document.isSaving(), 60000);
+        }
+        QVERIFY(finished.isEmpty());
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), path);
+        const QString message = failed.at(0).at(1).toString();
+        QVERIFY2(message.contains(path), qPrintable(message));
+        QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+                 qPrintable(message));
+        QCOMPARE(TScratch::readFile(path), QByteArray("old"));
+        QCOMPARE(TScratch::rawNames(QFile::encodeName(folder)), QList<QByteArray> {"kept.nfo"});
+        QVERIFY(document.text() == FBigText);
+    }
+
+    // A document that goes while its file is written finishes the file first.
+    void aDocumentGoingDuringItsSave()
+    {
+        const QString path = FFolder + QStringLiteral("last.nfo");
+        {
+            TDocument document;
+            document.setText(FBigText);
+            document.startSaving(path);
+            QVERIFY(document.isSaving());
+        }
+        QVERIFY(TScratch::readFile(path) == FBigText);
     }
 };
 

@@ -397,6 +397,44 @@ private slots:
         QCOMPARE(TProfile(path).ReadSections(), expected);
     }
 
+    void readSectionValues_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("keys in sections, before them, twice, in other letter case")
+            << QByteArray("fg=9\r\n[A]\r\nFG=1\r\nfg=2\r\nbg = \"3\"\r\n[B]\nBG=4\n[C]\r[ D ]\r\n"
+                          "Fg=5\r\n");
+        QTest::newRow("sections of one name in other letter case read as the first")
+            << QByteArray("[Night]\r\nFG=1\r\n[Day]\r\nFG=2\r\n[NIGHT]\r\nFG=3\r\nBG=4\r\n"
+                          "[night]\r\n");
+        QTest::newRow("an empty section name ends the section before it")
+            << QByteArray("[A]\r\nFG=1\r\n[]\r\nBG=2\r\n[B\r\nBG=3\r\n; [C]\r\nFG=4\r\n");
+        QTest::newRow("values cut, quoted, empty")
+            << QByteArray("[A]\r\nFG=" + QByteArray(3000, '7')
+                          + "\r\nBG=''\r\n[B]\r\nFG=\r\n"
+                            "BG= 'x' \r\n");
+        QTest::newRow("no file") << QByteArray();
+    }
+    // Reading every section's values in one walk gives what reading them one by one gives.
+    void readSectionValues()
+    {
+        QFETCH(QByteArray, file);
+        const QString path = FDir + QStringLiteral("values.ini");
+        if (!file.isNull())
+            TScratch::writeFile(path, file);
+        const TProfile profile(path);
+        const QByteArrayList keys = {"FG", " bg ", "missing"};
+        const QList<TProfile::TSectionValues> sections = profile.ReadSectionValues(keys);
+        QCOMPARE(sections.size(), profile.ReadSections().size());
+        for (qsizetype i = 0; i < sections.size(); ++i) {
+            const QByteArray name = profile.ReadSections().at(i);
+            QCOMPARE(sections.at(i).name, name);
+            for (qsizetype k = 0; k < keys.size(); ++k) {
+                QCOMPARE(sections.at(i).values.at(k).value_or(Default),
+                         profile.ReadString(name, keys.at(k), Default));
+            }
+        }
+    }
+
     void eraseSection_data()
     {
         QTest::addColumn<QByteArray>("before");

@@ -1,0 +1,368 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Saving a big document from the main window while the window goes on: Save returns at once
+// and the event loop keeps turning while the file is written, the text takes no edit until
+// the file is in place, a failure keeps the old file and the modified flag and is shown, and
+// every command that needs the saved document (closing, Open, New, the prompt's Yes) waits
+// for the write to end.
+#include "app/mKelvane.h"
+#include "app/palette/charsetpalette.h"
+#include "app/textarea/textarea.h"
+#include "common/filesizelimit.h"
+#include "common/modalanswer.h"
+#include "common/scratch.h"
+#include "document/document.h"
+#include "platform/dialogseams.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Big enough to be written in the background, and for the write to take a while.
+constexpr qsizetype kBigSize = qsizetype(24) << 20;
+
+// An edit the user tries on the window's text area.
+using TEdit = std::function<void(TKelvane &)>;
+
+// What follows a save at once.
+enum class TNext { Close, Open, New, SaveAs };
+
+QByteArray bigText()
+{
+    QByteArray line(78, '\xB1');
+    line += "\r\n";
+    QByteArray text;
+    text.reserve(kBigSize);
+    while (text.size() < kBigSize)
+        text += line;
+    return text;
+}
+
+QStringList shownDialogs()
+{
+    QStringList names;
+    const QList<TDialogSeams::TShown> shown = TDialogSeams::takeShown();
+    for (const TDialogSeams::TShown &dialog : shown)
+        names << dialog.objectName;
+    return names;
+}
+
+// Counts the turns of the event loop, from its timers, while the document is being saved.
+class TLoopWatch
+{
+public:
+    explicit TLoopWatch(TDocument *document)
+    {
+        FTimer.setInterval(0);
+        QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this, document] {
+            if (document->isSaving())
+                ++FTurnsWhileSaving;
+        });
+        FTimer.start();
+    }
+    int turnsWhileSaving() const { return FTurnsWhileSaving; }
+
+private:
+    QTimer FTimer;
+    int FTurnsWhileSaving = 0;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(TEdit)
+Q_DECLARE_METATYPE(TNext)
+
+class TestBackgroundSave : public QObject
+{
+    Q_OBJECT
+
+    QString FDocs;
+    QString FPath; // the document, "old" on disk
+    QString FOther;
+    QByteArray FBig;
+
+    static void trigger(TKelvane &window, const char *action)
+    {
+        auto *a = window.findChild<QAction *>(QLatin1String(action));
+        QVERIFY2(a, action);
+        a->trigger();
+    }
+
+    // A shown window whose document is FPath with the big text in place of "old": titled,
+    // modified, editable.
+    std::unique_ptr<TKelvane> windowWithBigChange()
+    {
+        auto window = std::make_unique<TKelvane>(TKelvaneFolders {
+            TScratch::folder(QStringLiteral("program")), TScratch::folder(QStringLiteral("temp"))});
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("the window was not shown");
+        window->OpenDocument(FPath);
+        auto *readOnly = window->findChild<QAction *>(QStringLiteral("tbtToggleReadOnly"));
+        if (readOnly->isChecked())
+            readOnly->trigger();
+        window->textArea()->setSelection(0, 3);
+        window->textArea()->replaceSelection(FBig);
+        return window;
+    }
+
+    static QString statusText(TKelvane &window)
+    {
+        return window.findChild<QStatusBar *>(QStringLiteral("sbarMain"))->currentMessage();
+    }
+
+private slots:
+    void initTestCase() { FBig = bigText(); }
+
+    void init()
+    {
+        FDocs = TScratch::folder(QStringLiteral("docs"));
+        FPath = FDocs + QStringLiteral("a.nfo");
+        FOther = FDocs + QStringLiteral("b.nfo");
+        TScratch::writeFile(FPath, "old");
+        TScratch::writeFile(FOther, "another document");
+    }
+
+    void cleanup()
+    {
+        QCOMPARE(TDialogSeams::pendingAnswers(), 0); // every queued answer was asked for
+        TDialogSeams::clear();
+    }
+
+    // Save returns before the file is written; the event loop turns meanwhile, the status
+    // bar says what goes on, and the document takes its saved state once the file is whole.
+    void saveReturnsAndTheLoopTurns()
+    {
+        const auto window = windowWithBigChange();
+        QVERIFY(window->isModified());
+        const TLoopWatch watch(window->document());
+
+        trigger(*window, "actionSave");
+        QVERIFY(window->document()->isSaving());
+        QCOMPARE(statusText(*window), QStringLiteral("Saving..."));
+        QVERIFY(window->isModified());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->document()->isSaving(), 60000);
+
+        QVERIFY(watch.turnsWhileSaving() > 0);
+        QVERIFY(TScratch::readFile(FPath) == FBig);
+        QVERIFY(!window->isModified());
+        QCOMPARE(statusText(*window), QStringLiteral("Ready."));
+        QCOMPARE(shownDialogs(), QStringList());
+    }
+
+    void editsWaitForTheSave_data()
+    {
+        QTest::addColumn<TEdit>("edit");
+        QTest::newRow("typing") << TEdit(
+            [](TKelvane &window) { QTest::keyClicks(window.textArea(), QStringLiteral("typed")); });
+        QTest::newRow("Backspace") << TEdit(
+            [](TKelvane &window) { QTest::keyClick(window.textArea(), Qt::Key_Backspace); });
+        QTest::newRow("paste") << TEdit([](TKelvane &window) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+            QTest::keyClick(window.textArea(), Qt::Key_V, Qt::ControlModifier);
+        });
+        QTest::newRow("cut") << TEdit([](TKelvane &window) {
+            window.textArea()->setSelection(0, 10);
+            QTest::keyClick(window.textArea(), Qt::Key_X, Qt::ControlModifier);
+        });
+        QTest::newRow("undo") << TEdit([](TKelvane &window) {
+            QTest::keyClick(window.textArea(), Qt::Key_Z, Qt::ControlModifier);
+        });
+        QTest::newRow("the character palette") << TEdit([](TKelvane &window) {
+            window.findChild<TCharsetPalette *>(QStringLiteral("pmCharset"))->choose(0xB2);
+        });
+    }
+
+    // While the file is written the text takes no edit; once it is written, the same edit
+    // works. The file holds the text as it was when Save was chosen.
+    void editsWaitForTheSave()
+    {
+        QFETCH(TEdit, edit);
+        const auto window = windowWithBigChange();
+        TTextArea *area = window->textArea();
+        area->setFocus();
+        QTest::keyClicks(area, QStringLiteral("ab")); // something to undo
+        area->setCursorPosition(5);
+        const QByteArray saved = window->document()->text();
+
+        trigger(*window, "actionSave");
+        QVERIFY(window->document()->isSaving());
+        edit(*window);
+        QVERIFY(window->document()->isSaving());
+        QVERIFY(window->document()->text() == saved);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->document()->isSaving(), 60000);
+        QVERIFY(TScratch::readFile(FPath) == saved);
+        QVERIFY(!window->isModified());
+
+        area->setCursorPosition(5);
+        edit(*window);
+        QVERIFY(window->document()->text() != saved);
+        QVERIFY(window->isModified());
+    }
+
+    void aFailedBackgroundSave_data()
+    {
+        QTest::addColumn<bool>("saveAs");
+        QTest::newRow("Save") << false;
+        QTest::newRow("Save As") << true;
+    }
+
+    // The disk is full for the worker's write: the old file stays whole, no new one appears,
+    // the message names the file and the reason, and name and modified flag stay.
+    void aFailedBackgroundSave()
+    {
+        QFETCH(bool, saveAs);
+        const auto window = windowWithBigChange();
+        const QString target = saveAs ? FDocs + QStringLiteral("new.nfo") : FPath;
+        {
+            const TFileSizeLimit full(65536);
+            QVERIFY(full.isActive());
+            if (saveAs)
+                TDialogSeams::queueFileName(target);
+            TDialogSeams::queueAnswer(QMessageBox::Ok); // the error box
+            trigger(*window, saveAs ? "actionSaveAs" : "actionSave");
+            QVERIFY(window->document()->isSaving());
+            QTRY_VERIFY_WITH_TIMEOUT(!window->document()->isSaving(), 60000);
+        }
+        const QList<TDialogSeams::TShown> shown = TDialogSeams::takeShown();
+        QCOMPARE(shown.size(), saveAs ? 2 : 1);
+        QCOMPARE(shown.last().objectName, QStringLiteral("errorBox"));
+        QVERIFY2(shown.last().text.contains(target), qPrintable(shown.last().text));
+        const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+        QVERIFY2(shown.last().text.contains(reason), qPrintable(shown.last().text));
+        QCOMPARE(TScratch::readFile(FPath), QByteArray("old"));
+        QCOMPARE(TScratch::rawNames(QFile::encodeName(FDocs)),
+                 (QList<QByteArray> {"a.nfo", "b.nfo"}));
+        QCOMPARE(window->fileName(), FPath);
+        QVERIFY(window->isModified());
+        QVERIFY(statusText(*window) != QStringLiteral("Saving..."));
+    }
+
+    void whatFollowsWaits_data()
+    {
+        QTest::addColumn<TNext>("next");
+        QTest::newRow("closing") << TNext::Close;
+        QTest::newRow("Open") << TNext::Open;
+        QTest::newRow("New") << TNext::New;
+        QTest::newRow("Save As") << TNext::SaveAs;
+    }
+
+    // A command right after Save waits for the file to be written: the document is saved
+    // by then, so no prompt is asked, and the command goes on with the saved document.
+    void whatFollowsWaits()
+    {
+        QFETCH(TNext, next);
+        const auto window = windowWithBigChange();
+        trigger(*window, "actionSave");
+        QVERIFY(window->document()->isSaving());
+
+        // A save prompt now would ask about changes already being saved: it is answered
+        // Cancel, so that the test fails instead of waiting for a user.
+        const auto prompt = TModalAnswer::messageBox(QMessageBox::Cancel);
+        const QString copy = FDocs + QStringLiteral("copy.nfo");
+        switch (next) {
+        case TNext::Close:
+            QVERIFY(window->close());
+            QCOMPARE(shownDialogs(), QStringList());
+            break;
+        case TNext::Open:
+            TDialogSeams::queueFileName(FOther);
+            trigger(*window, "actionOpen");
+            QCOMPARE(shownDialogs(), QStringList {QStringLiteral("odNFOFile")});
+            QCOMPARE(window->fileName(), FOther);
+            break;
+        case TNext::New:
+            trigger(*window, "actionNew");
+            QCOMPARE(shownDialogs(), QStringList());
+            QVERIFY(window->fileName().isEmpty());
+            break;
+        case TNext::SaveAs:
+            TDialogSeams::queueFileName(copy);
+            trigger(*window, "actionSaveAs");
+            QTRY_VERIFY_WITH_TIMEOUT(!window->document()->isSaving(), 60000);
+            QVERIFY(TScratch::readFile(copy) == FBig);
+            QCOMPARE(window->fileName(), copy);
+            break;
+        }
+        prompt->armed = false;
+        QVERIFY(!prompt->answered);
+        QVERIFY(!window->document()->isSaving());
+        QVERIFY(TScratch::readFile(FPath) == FBig);
+        QVERIFY(!window->isModified());
+    }
+
+    // Closing waits for a save that then fails: the failure is shown first, then the prompt
+    // asks about the changes that are still not saved.
+    void closingAfterASaveThatFails()
+    {
+        const auto window = windowWithBigChange();
+        const TFileSizeLimit full(65536);
+        QVERIFY(full.isActive());
+        trigger(*window, "actionSave");
+        QVERIFY(window->document()->isSaving());
+        TDialogSeams::queueAnswer(QMessageBox::Ok); // the error box
+        TDialogSeams::queueAnswer(QMessageBox::Cancel); // the prompt
+        QVERIFY(!window->close());
+        QCOMPARE(shownDialogs(),
+                 (QStringList {QStringLiteral("errorBox"), QStringLiteral("savePrompt")}));
+        QVERIFY(window->isVisible());
+        QVERIFY(window->isModified());
+        QCOMPARE(TScratch::readFile(FPath), QByteArray("old"));
+    }
+
+    void theSavePromptWaitsForItsWrite_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("the write succeeds") << false;
+        QTest::newRow("the write fails") << true;
+    }
+
+    // Yes in the prompt writes the big document before New goes on; the window paints
+    // meanwhile. A failed write stops New and leaves the document as it was.
+    void theSavePromptWaitsForItsWrite()
+    {
+        QFETCH(bool, fails);
+        const auto window = windowWithBigChange();
+        const QByteArray text = window->document()->text();
+        const TLoopWatch watch(window->document());
+        TDialogSeams::queueAnswer(QMessageBox::Yes);
+        if (fails)
+            TDialogSeams::queueAnswer(QMessageBox::Ok); // the error box
+        {
+            std::optional<TFileSizeLimit> full;
+            if (fails)
+                full.emplace(65536);
+            trigger(*window, "actionNew");
+        }
+        QVERIFY(!window->document()->isSaving());
+        QVERIFY(watch.turnsWhileSaving() > 0);
+        if (fails) {
+            QCOMPARE(shownDialogs(),
+                     (QStringList {QStringLiteral("savePrompt"), QStringLiteral("errorBox")}));
+            QCOMPARE(TScratch::readFile(FPath), QByteArray("old"));
+            QVERIFY(window->document()->text() == text);
+            QCOMPARE(window->fileName(), FPath);
+            QVERIFY(window->isModified());
+        } else {
+            QCOMPARE(shownDialogs(), QStringList {QStringLiteral("savePrompt")});
+            QVERIFY(TScratch::readFile(FPath) == text);
+            QVERIFY(window->document()->text().isEmpty());
+            QVERIFY(window->fileName().isEmpty());
+            QVERIFY(!window->isModified());
+        }
+    }
+};
+
+QTEST_MAIN(TestBackgroundSave)
+#include "tst_backgroundsave.moc"
