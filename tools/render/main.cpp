@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reference raster: draws a document's bytes through the glyph source into a PNG, one 8 x 12
 // cell per byte, with nothing of Qt's text layout or fonts in between, so that what the text
-// area shows can be compared with it pixel for pixel.
+// area shows can be compared with it pixel for pixel. It also draws the small pictures file
+// managers show for .nfo and .diz files (--thumbnail, run through kelvane.thumbnailer).
 #include "font/glyphsource.h"
 #include "platform/errors.h"
 
@@ -20,6 +21,13 @@ namespace {
 
 constexpr int kTabCells = 8;
 constexpr int kMaxSide = 32767;
+
+// A thumbnail shows the art at the top of a file, so it reads no more than the start of it,
+// however large the file is, and draws at most a screenful and a half of the usual 80 columns.
+constexpr qint64 kThumbnailReadLimit = 64 * 1024;
+constexpr int kThumbnailLines = 100;
+constexpr int kThumbnailColumns = 80;
+constexpr int kMaxThumbnailSide = 4096;
 
 // The document's lines as the text area makes them: CR LF, a lone CR and a lone LF each end a
 // line, so "a\r\n" is two lines, the second one empty.
@@ -84,9 +92,9 @@ QSize parseSize(const QString &text)
                             .arg(kMaxSide));
 }
 
-QImage render(QByteArrayView bytes, const TGlyphSet &glyphs, QColor fg, QColor bg, QSize size)
+QImage render(const QList<QByteArrayView> &lines, const TGlyphSet &glyphs, QColor fg, QColor bg,
+              QSize size)
 {
-    const QList<QByteArrayView> lines = splitLines(bytes);
     if (!size.isValid()) {
         int cells = 1; // an empty document still makes a (blank) picture
         for (QByteArrayView line : lines)
@@ -135,6 +143,120 @@ QImage render(QByteArrayView bytes, const TGlyphSet &glyphs, QColor fg, QColor b
     return image;
 }
 
+int parseThumbnailSide(const QString &text)
+{
+    bool ok = false;
+    const int side = text.toInt(&ok);
+    if (!ok || side < 1 || side > kMaxThumbnailSide)
+        throw TKelvaneError(QStringLiteral("\"%1\" is no thumbnail size: give the longest side in "
+                                           "pixels, 1 to %2.")
+                                .arg(text)
+                                .arg(kMaxThumbnailSide));
+    return side;
+}
+
+// True when the line draws nothing: spaces, tabs and blank glyphs only.
+bool isBlankLine(QByteArrayView line, const TGlyphSet &glyphs)
+{
+    return std::all_of(line.begin(), line.end(), [&glyphs](char c) {
+        const TGlyphSet::TRows &rows = glyphs.glyphs[quint8(c)];
+        return c == '\t' || !glyphs.present.test(quint8(c))
+            || std::all_of(rows.begin(), rows.end(), [](std::uint8_t row) { return row == 0; });
+    });
+}
+
+// The picture cut down to the whole cells that hold ink, so that the blank margins around the
+// art take no room in the thumbnail; one blank cell when nothing is drawn.
+QImage cropToInk(const QImage &picture, QColor bg)
+{
+    const QRgb background = bg.rgb();
+    int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *scan = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (scan[x] == background)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0)
+        return picture.copy(0, 0, TGlyphSet::kWidth, TGlyphSet::kHeight);
+    constexpr int w = TGlyphSet::kWidth;
+    constexpr int h = TGlyphSet::kHeight;
+    left = left / w * w;
+    top = top / h * h;
+    right = (right / w + 1) * w;
+    bottom = (bottom / h + 1) * h;
+    return picture.copy(left, top, right - left, bottom - top);
+}
+
+// Each factor x factor block of pixels averaged into one (at the right and bottom edges, what
+// is left of the block). Whole factors keep every glyph row and column the same weight, so
+// thin lines and shades come out even rather than some dropped and some doubled.
+QImage shrink(const QImage &picture, int factor)
+{
+    QImage result((picture.width() + factor - 1) / factor, (picture.height() + factor - 1) / factor,
+                  QImage::Format_RGB32);
+    if (result.isNull())
+        throw TKelvaneError(QStringLiteral("Not enough memory for the picture."));
+    for (int y = 0; y < result.height(); ++y) {
+        auto *out = reinterpret_cast<QRgb *>(result.scanLine(y));
+        const int bottom = std::min((y + 1) * factor, picture.height());
+        for (int x = 0; x < result.width(); ++x) {
+            const int right = std::min((x + 1) * factor, picture.width());
+            int red = 0, green = 0, blue = 0;
+            for (int sy = y * factor; sy < bottom; ++sy) {
+                const auto *scan = reinterpret_cast<const QRgb *>(picture.constScanLine(sy));
+                for (int sx = x * factor; sx < right; ++sx) {
+                    red += qRed(scan[sx]);
+                    green += qGreen(scan[sx]);
+                    blue += qBlue(scan[sx]);
+                }
+            }
+            const int area = (bottom - y * factor) * (right - x * factor);
+            out[x] = qRgb((red + area / 2) / area, (green + area / 2) / area,
+                          (blue + area / 2) / area);
+        }
+    }
+    return result;
+}
+
+// The picture scaled to fit a side x side square, keeping its shape. A small picture grows by
+// a whole factor, each pixel a crisp square. A large one shrinks by the whole factor that fits
+// when that fills at least four fifths of the square, else smoothly to the exact fit.
+QImage fitInSquare(const QImage &picture, int side)
+{
+    const int longest = std::max(picture.width(), picture.height());
+    if (longest <= side) {
+        const int factor = side / longest;
+        return picture.scaled(picture.size() * factor, Qt::IgnoreAspectRatio,
+                              Qt::FastTransformation);
+    }
+    const int factor = (longest + side - 1) / side;
+    if (5 * longest >= 4 * side * factor)
+        return shrink(picture, factor);
+    return picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// The first lines that draw anything (blank lines at the top are left out), each cut at 80
+// columns, without their blank margins, fitted into a side x side square.
+QImage thumbnail(QByteArrayView head, const TGlyphSet &glyphs, QColor fg, QColor bg, int side)
+{
+    QList<QByteArrayView> lines = splitLines(head);
+    const auto firstDrawn = std::find_if(
+        lines.cbegin(), lines.cend(), [&glyphs](auto line) { return !isBlankLine(line, glyphs); });
+    lines = lines.mid(firstDrawn - lines.cbegin(), kThumbnailLines);
+    int cells = 1;
+    for (QByteArrayView line : lines)
+        cells = std::max(cells, std::min(cellCount(line), kThumbnailColumns));
+    const QSize size(cells * TGlyphSet::kWidth,
+                     std::max(1, int(lines.size())) * TGlyphSet::kHeight);
+    return fitInSquare(cropToInk(render(lines, glyphs, fg, bg, size), bg), side);
+}
+
 TGlyphSet builtInGlyphs()
 {
     QList<TGlyphSource> sources;
@@ -159,7 +281,10 @@ int main(int argc, char *argv[])
         "Draws a document's bytes in the display font's glyphs into a PNG picture: one\n"
         "8 x 12 cell per byte, lines 12 pixels apart, tabs to the next multiple of 8\n"
         "cells, NUL and 0xFF blank. The picture is as wide as the widest line and 12\n"
-        "pixels high per line, unless --size is given."));
+        "pixels high per line, unless --size is given.\n"
+        "With --thumbnail, draws only the start of the document: its first 100 lines that\n"
+        "are not blank at the top (read from the first 64 KiB), 80 columns wide, without\n"
+        "blank margins, scaled to fit a square of the size given."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption fgOption(
@@ -178,7 +303,12 @@ int main(int argc, char *argv[])
         QStringLiteral("Glyph source file to draw with instead of the built-in glyphs "
                        "(may be repeated)."),
         QStringLiteral("FILE"));
-    parser.addOptions({fgOption, bgOption, sizeOption, glyphsOption});
+    const QCommandLineOption thumbnailOption(
+        QStringLiteral("thumbnail"),
+        QStringLiteral("Draw a thumbnail of the document's start, at most SIZE pixels on "
+                       "either side."),
+        QStringLiteral("SIZE"));
+    parser.addOptions({fgOption, bgOption, sizeOption, glyphsOption, thumbnailOption});
     parser.addPositionalArgument(QStringLiteral("document"), QStringLiteral("The file to draw."));
     parser.addPositionalArgument(QStringLiteral("picture"), QStringLiteral("The PNG to write."));
     parser.process(app);
@@ -192,6 +322,10 @@ int main(int argc, char *argv[])
         const QColor fg = parseColor(parser.value(fgOption));
         const QColor bg = parseColor(parser.value(bgOption));
         const QSize size = parser.isSet(sizeOption) ? parseSize(parser.value(sizeOption)) : QSize();
+        const int thumbnailSide
+            = parser.isSet(thumbnailOption) ? parseThumbnailSide(parser.value(thumbnailOption)) : 0;
+        if (thumbnailSide > 0 && size.isValid())
+            throw TKelvaneError(QStringLiteral("Give either --size or --thumbnail."));
         const TGlyphSet glyphs = parser.isSet(glyphsOption)
             ? parseGlyphSourceFiles(parser.values(glyphsOption))
             : builtInGlyphs();
@@ -200,12 +334,14 @@ int main(int argc, char *argv[])
         if (!document.open(QIODevice::ReadOnly))
             throw TFileError(fileErrorMessage(QStringLiteral("read"), document.fileName(),
                                               document.errorString()));
-        const QByteArray bytes = document.readAll();
-        const QImage image = render(bytes, glyphs, fg, bg, size);
+        const QByteArray bytes
+            = thumbnailSide > 0 ? document.read(kThumbnailReadLimit) : document.readAll();
+        const QImage image = thumbnailSide > 0 ? thumbnail(bytes, glyphs, fg, bg, thumbnailSide)
+                                               : render(splitLines(bytes), glyphs, fg, bg, size);
         QImageWriter writer(positional.at(1), "png");
         if (!writer.write(image))
-            throw TFileError(fileErrorMessage(QStringLiteral("write"), positional.at(1),
-                                              writer.errorString()));
+            throw TFileError(
+                fileErrorMessage(QStringLiteral("write"), positional.at(1), writer.errorString()));
     } catch (const TKelvaneError &error) {
         std::fprintf(stderr, "kelvane-render: %s\n", error.what());
         return 1;
