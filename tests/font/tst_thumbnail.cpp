@@ -153,25 +153,27 @@ private slots:
         QVERIFY2(size.width() >= 1 && size.height() >= 1 && size.width() <= side
                      && size.height() <= side,
                  qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        QCOMPARE(std::max(size.width(), size.height()), side);
         if (drawn.isEmpty())
             return;
         const int w = drawn.width() * 8;
         const int h = drawn.height() * 12;
-        const int longest = std::max(size.width(), size.height());
-        if (std::max(w, h) <= side) {
-            // Grown by the largest whole factor that fits.
-            QCOMPARE(size.width() % w, 0);
-            QCOMPARE(size.width() / w * h, size.height());
-            QVERIFY(longest + std::max(w, h) > side);
+        // The other side is the art's, scaled as the longest was (crisp steps leave a
+        // background border on the longest side only).
+        const bool wide = w >= h;
+        const int shortSide = wide ? size.height() : size.width();
+        const int artShort = wide ? h : w;
+        const int artLong = std::max(w, h);
+        if (artLong <= side) {
+            QCOMPARE(shortSide, artShort * (side / artLong));
         } else {
-            QVERIFY2(std::abs(qint64(size.width()) * h - qint64(size.height()) * w)
-                         <= std::max(w, h),
+            const double exact = double(artShort) * side / artLong;
+            QVERIFY2(shortSide <= exact + 1 && 5 * shortSide >= 4 * exact - 5,
                      qPrintable(QStringLiteral("%1 x %2 for %3 x %4")
                                     .arg(size.width())
                                     .arg(size.height())
                                     .arg(w)
                                     .arg(h)));
-            QVERIFY2(5 * longest >= 4 * side, qPrintable(QString::number(longest)));
         }
     }
 
@@ -255,11 +257,18 @@ private slots:
         const TGlyphSet glyphs = TGlyphData::sourceGlyphs();
         const TRun run = thumbnail(document, side);
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
-        QCOMPARE(run.image.size(), QSize(8 * document.size(), 12) * factor);
+        const QSize grown = QSize(8 * document.size(), 12) * factor;
+        const bool wide = grown.width() >= grown.height();
+        QCOMPARE(run.image.size(),
+                 QSize(wide ? side : grown.width(), wide ? grown.height() : side));
+        const QPoint origin((run.image.width() - grown.width()) / 2, 0);
         for (int y = 0; y < run.image.height(); ++y) {
             for (int x = 0; x < run.image.width(); ++x) {
-                const int code = quint8(document.at(x / factor / 8));
-                const bool ink = glyphs.pixel(code, y / factor, x / factor % 8);
+                const QPoint art = QPoint(x, y) - origin;
+                const bool inside = QRect(QPoint(), grown).contains(art);
+                const int code = inside ? quint8(document.at(art.x() / factor / 8)) : 0;
+                const bool ink
+                    = inside && glyphs.pixel(code, art.y() / factor, art.x() / factor % 8);
                 QVERIFY2(run.image.pixelColor(x, y)
                              == (ink ? QColor(192, 192, 192) : QColor(0, 0, 0)),
                          qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QPainter>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -224,21 +225,35 @@ QImage shrink(const QImage &picture, int factor)
     return result;
 }
 
-// The picture scaled to fit a side x side square, keeping its shape. A small picture grows by
-// a whole factor, each pixel a crisp square. A large one shrinks by the whole factor that fits
-// when that fills at least four fifths of the square, else smoothly to the exact fit.
-QImage fitInSquare(const QImage &picture, int side)
+// The picture scaled to fit a side x side square, keeping its shape, with its longest side
+// exactly `side` (file managers lay thumbnails out by that side). A small picture grows by a
+// whole factor, each pixel a crisp square; a large one shrinks by the whole factor that fits
+// when that fills at least four fifths of the square, else smoothly to the exact fit. What a
+// whole factor leaves over is filled with the background: the art starts at the top,
+// centred across.
+QImage fitInSquare(const QImage &picture, QColor bg, int side)
 {
     const int longest = std::max(picture.width(), picture.height());
+    QImage scaled;
     if (longest <= side) {
         const int factor = side / longest;
-        return picture.scaled(picture.size() * factor, Qt::IgnoreAspectRatio,
-                              Qt::FastTransformation);
+        scaled = picture.scaled(picture.size() * factor, Qt::IgnoreAspectRatio,
+                                Qt::FastTransformation);
+    } else {
+        const int factor = (longest + side - 1) / side;
+        if (5 * longest < 4 * side * factor)
+            return picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        scaled = shrink(picture, factor);
     }
-    const int factor = (longest + side - 1) / side;
-    if (5 * longest >= 4 * side * factor)
-        return shrink(picture, factor);
-    return picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const bool wide = scaled.width() >= scaled.height();
+    const QSize padded(wide ? side : scaled.width(), wide ? scaled.height() : side);
+    if (padded == scaled.size())
+        return scaled;
+    QImage result(padded, QImage::Format_RGB32);
+    result.fill(bg);
+    QPainter painter(&result);
+    painter.drawImage((padded.width() - scaled.width()) / 2, 0, scaled);
+    return result;
 }
 
 // The first lines that draw anything (blank lines at the top are left out), each cut at 80
@@ -254,7 +269,7 @@ QImage thumbnail(QByteArrayView head, const TGlyphSet &glyphs, QColor fg, QColor
         cells = std::max(cells, std::min(cellCount(line), kThumbnailColumns));
     const QSize size(cells * TGlyphSet::kWidth,
                      std::max(1, int(lines.size())) * TGlyphSet::kHeight);
-    return fitInSquare(cropToInk(render(lines, glyphs, fg, bg, size), bg), side);
+    return fitInSquare(cropToInk(render(lines, glyphs, fg, bg, size), bg), bg, side);
 }
 
 TGlyphSet builtInGlyphs()
@@ -284,7 +299,8 @@ int main(int argc, char *argv[])
         "pixels high per line, unless --size is given.\n"
         "With --thumbnail, draws only the start of the document: its first 100 lines that\n"
         "are not blank at the top (read from the first 64 KiB), 80 columns wide, without\n"
-        "blank margins, scaled to fit a square of the size given."));
+        "blank margins, scaled to fit a square of the size given (its longest side is\n"
+        "that size)."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption fgOption(
@@ -305,8 +321,8 @@ int main(int argc, char *argv[])
         QStringLiteral("FILE"));
     const QCommandLineOption thumbnailOption(
         QStringLiteral("thumbnail"),
-        QStringLiteral("Draw a thumbnail of the document's start, at most SIZE pixels on "
-                       "either side."),
+        QStringLiteral("Draw a thumbnail of the document's start, SIZE pixels on its "
+                       "longest side."),
         QStringLiteral("SIZE"));
     parser.addOptions({fgOption, bgOption, sizeOption, glyphsOption, thumbnailOption});
     parser.addPositionalArgument(QStringLiteral("document"), QStringLiteral("The file to draw."));
