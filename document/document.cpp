@@ -29,6 +29,7 @@ struct TDocument::TPendingLoad
 {
     std::unique_ptr<TTextLoader> loader;
     TTextBuffer oldBuffer;
+    TFileEncoding oldEncoding = TFileEncoding::Cp437;
     bool same = true; // the bytes loaded so far equal the old text's first bytes
     qsizetype compared = 0;
 
@@ -67,21 +68,33 @@ void TDocument::loadFromFile(const QString &path)
     TTextBuffer loaded;
     const bool small = loader->fileSize() > 0 && loader->fileSize() <= kWholeLoadSize;
     // One byte more than the file has, so its end is seen in the same call.
-    loader->readPiece(loaded, small ? kWholeLoadSize + 1 : kFirstPieceSize);
+    const qsizetype firstPiece = small ? kWholeLoadSize + 1 : kFirstPieceSize;
+    loader->readPiece(loaded, firstPiece);
+    if (loader->mustReadRaw()) {
+        loader = std::make_unique<TTextLoader>(path, FFileSizeLimit, TTextLoader::TDecoding::Raw);
+        loaded = TTextBuffer();
+        loader->readPiece(loaded, firstPiece);
+    }
     if (loader->atEnd()) {
-        if (loaded.bytes() == FBuffer.bytes())
+        // The same text from a file in another encoding changes only how it is saved.
+        if (loaded.bytes() == FBuffer.bytes()) {
+            setEncoding(loader->encoding());
             return;
+        }
         replaceAll(std::move(loaded));
+        setEncoding(loader->encoding());
         emit changed();
         return;
     }
     FLoad = std::make_unique<TPendingLoad>();
     FLoad->loader = std::move(loader);
     FLoad->oldBuffer = std::move(FBuffer);
+    FLoad->oldEncoding = FEncoding;
     FLoad->compare(loaded);
     emit loadStarted();
     FBuffer = std::move(loaded);
     emit reset();
+    setEncoding(FLoad->loader->encoding());
     FLoadTimer.start();
 }
 
@@ -111,14 +124,31 @@ void TDocument::readMore(qint64 budgetMs)
     try {
         do {
             FLoad->loader->readPiece(FBuffer, budgetMs < 0 ? kPieceSize * 16 : kPieceSize);
-            FLoad->compare(FBuffer);
+            if (FLoad->loader->mustReadRaw())
+                readAgainAsRaw();
+            else
+                FLoad->compare(FBuffer);
         } while (!FLoad->loader->atEnd() && (budgetMs < 0 || clock.elapsed() < budgetMs));
     } catch (...) {
         failLoad(currentExceptionMessage());
         return;
     }
+    setEncoding(FLoad->loader->encoding());
     if (FLoad->loader->atEnd())
         completeLoad();
+}
+
+// The file was taken for UTF-8 text art until a character without a cell (or a byte that is
+// not UTF-8) came: what was read so far is dropped and the file is read again, as its bytes.
+void TDocument::readAgainAsRaw()
+{
+    const QString path = FLoad->loader->path();
+    FLoad->loader
+        = std::make_unique<TTextLoader>(path, FFileSizeLimit, TTextLoader::TDecoding::Raw);
+    FLoad->same = true;
+    FLoad->compared = 0;
+    FBuffer = TTextBuffer();
+    emit reset();
 }
 
 void TDocument::completeLoad()
@@ -144,6 +174,7 @@ void TDocument::failLoad(const QString &message)
     const std::unique_ptr<TPendingLoad> load = std::move(FLoad);
     const QString path = load->loader->path();
     FBuffer = std::move(load->oldBuffer);
+    setEncoding(load->oldEncoding);
     emit restored();
     emit loadFailed(path, message);
 }
@@ -158,13 +189,27 @@ void TDocument::replaceAll(TTextBuffer &&buffer)
 void TDocument::saveToFile(const QString &path)
 {
     finishLoading();
-    writeFileAtomically(path, FBuffer.bytes());
+    writeFileAtomically(path, fileBytes());
+}
+
+QByteArray TDocument::fileBytes() const
+{
+    return encodedForFile(FBuffer.bytes(), FEncoding);
 }
 
 void TDocument::setText(const QByteArray &bytes)
 {
     finishLoading();
     replaceAll(TTextBuffer(bytes));
+    setEncoding(TFileEncoding::Cp437);
+}
+
+void TDocument::setEncoding(TFileEncoding encoding)
+{
+    if (encoding == FEncoding)
+        return;
+    FEncoding = encoding;
+    emit encodingChanged();
 }
 
 TTextBuffer::TReplaced TDocument::replace(qsizetype start, qsizetype length,
