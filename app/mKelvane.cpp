@@ -55,6 +55,8 @@ TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent)
     setUpWindow();
     FDocument->setText(startupText());
     connectHandlers();
+    setUpFindBar();
+    setUpEncodingNote();
     FormCreate();
     FAbout = new TNFOAbout(this);
     FColorEditor = new TColorEditor(*this, this);

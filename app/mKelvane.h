@@ -16,7 +16,9 @@
 // style file into FStyles, which the style lists draw; the style editor changes the file only
 // through the store operations of this window, TStyleHost). Opening a document scans
 // its bytes for web addresses (links/) and fills the link menu; the character palette
-// (app/palette) puts its bytes into the text area (linkcommands.cpp). Modal questions go through
+// (app/palette) puts its bytes into the text area (linkcommands.cpp). The find bar (app/find)
+// under the text area searches the document's bytes; the status bar says "UTF-8" while the
+// document came from UTF-8 text art (findcommands.cpp). Modal questions go through
 // platform/dialogseams.h, errors through the guard of platform/errorbox.h.
 
 #include "styles/stylehost.h"
@@ -34,10 +36,12 @@
 
 class QAction;
 class QFileDialog;
+class QLabel;
 class QMenu;
 class QPainter;
 class TCharsetPalette;
 class TDocument;
+class TFindBar;
 class TTextArea;
 class TNFOAbout;
 class TColorEditor;
@@ -160,6 +164,11 @@ private:
     void mmiOnTheWebClick();
     void mmiVisitSponsorClick();
 
+    // The find bar and the document's encoding in the status bar (findcommands.cpp).
+    void setUpFindBar();
+    void setUpEncodingNote();
+    void showEncoding();
+
     std::unique_ptr<Ui::TKelvane> ui;
     TDocument *FDocument = nullptr; // shown and edited by meNFOFile
     TKelvaneFolders FFolders;
@@ -186,4 +195,6 @@ private:
     QFileDialog *sdNFOFile = nullptr;
     TNFOAbout *FAbout = nullptr;
     TColorEditor *FColorEditor = nullptr;
+    TFindBar *FFindBar = nullptr; // under the text area, shown by Ctrl+F
+    QLabel *lbEncoding = nullptr; // "UTF-8" in the status bar; made when first needed
 };

@@ -30,6 +30,7 @@ struct TDocument::TPendingLoad
 {
     std::unique_ptr<TTextLoader> loader;
     TTextBuffer oldBuffer;
+    TFileEncoding oldEncoding = TFileEncoding::Cp437;
     bool same = true; // the bytes loaded so far equal the old text's first bytes
     qsizetype compared = 0;
 
@@ -46,8 +47,7 @@ struct TDocument::TPendingLoad
     }
 };
 
-TDocument::TDocument(QObject *parent)
-    : QObject(parent), FFileSizeLimit(TTextLoader::kMaxFileSize)
+TDocument::TDocument(QObject *parent) : QObject(parent), FFileSizeLimit(TTextLoader::kMaxFileSize)
 {
     FLoadTimer.setInterval(0);
     connect(&FLoadTimer, &QTimer::timeout, this, &TDocument::loadNextPieces);
@@ -84,21 +84,33 @@ void TDocument::loadFromFile(const QString &path)
     TTextBuffer loaded;
     const bool small = loader->fileSize() > 0 && loader->fileSize() <= kWholeLoadSize;
     // One byte more than the file has, so its end is seen in the same call.
-    loader->readPiece(loaded, small ? kWholeLoadSize + 1 : kFirstPieceSize);
+    const qsizetype firstPiece = small ? kWholeLoadSize + 1 : kFirstPieceSize;
+    loader->readPiece(loaded, firstPiece);
+    if (loader->mustReadRaw()) {
+        loader = std::make_unique<TTextLoader>(path, FFileSizeLimit, TTextLoader::TDecoding::Raw);
+        loaded = TTextBuffer();
+        loader->readPiece(loaded, firstPiece);
+    }
     if (loader->atEnd()) {
-        if (loaded.bytes() == FBuffer.bytes())
+        // The same text from a file in another encoding changes only how it is saved.
+        if (loaded.bytes() == FBuffer.bytes()) {
+            setEncoding(loader->encoding());
             return;
+        }
         replaceAll(std::move(loaded));
+        setEncoding(loader->encoding());
         emit changed();
         return;
     }
     FLoad = std::make_unique<TPendingLoad>();
     FLoad->loader = std::move(loader);
     FLoad->oldBuffer = std::move(FBuffer);
+    FLoad->oldEncoding = FEncoding;
     FLoad->compare(loaded);
     emit loadStarted();
     FBuffer = std::move(loaded);
     emit reset();
+    setEncoding(FLoad->loader->encoding());
     FLoadTimer.start();
 }
 
@@ -128,14 +140,31 @@ void TDocument::readMore(qint64 budgetMs)
     try {
         do {
             FLoad->loader->readPiece(FBuffer, budgetMs < 0 ? kPieceSize * 16 : kPieceSize);
-            FLoad->compare(FBuffer);
+            if (FLoad->loader->mustReadRaw())
+                readAgainAsRaw();
+            else
+                FLoad->compare(FBuffer);
         } while (!FLoad->loader->atEnd() && (budgetMs < 0 || clock.elapsed() < budgetMs));
     } catch (...) {
         failLoad(currentExceptionMessage());
         return;
     }
+    setEncoding(FLoad->loader->encoding());
     if (FLoad->loader->atEnd())
         completeLoad();
+}
+
+// The file was taken for UTF-8 text art until a character without a cell (or a byte that is
+// not UTF-8) came: what was read so far is dropped and the file is read again, as its bytes.
+void TDocument::readAgainAsRaw()
+{
+    const QString path = FLoad->loader->path();
+    FLoad->loader
+        = std::make_unique<TTextLoader>(path, FFileSizeLimit, TTextLoader::TDecoding::Raw);
+    FLoad->same = true;
+    FLoad->compared = 0;
+    FBuffer = TTextBuffer();
+    emit reset();
 }
 
 void TDocument::completeLoad()
@@ -161,6 +190,7 @@ void TDocument::failLoad(const QString &message)
     const std::unique_ptr<TPendingLoad> load = std::move(FLoad);
     const QString path = load->loader->path();
     FBuffer = std::move(load->oldBuffer);
+    setEncoding(load->oldEncoding);
     emit restored();
     emit loadFailed(path, message);
 }
@@ -176,7 +206,12 @@ void TDocument::saveToFile(const QString &path)
 {
     finishSaving();
     finishLoading();
-    writeFileAtomically(path, FBuffer.bytes());
+    writeFileAtomically(path, fileBytes());
+}
+
+QByteArray TDocument::fileBytes() const
+{
+    return encodedForFile(FBuffer.bytes(), FEncoding);
 }
 
 void TDocument::startSaving(const QString &path)
@@ -188,15 +223,17 @@ void TDocument::startSaving(const QString &path)
     save->path = path;
     TPendingSave *const pending = save.get();
     // The worker shares the bytes (no copy); it lets go of them as soon as they are written,
-    // so the first edit afterwards does not copy the whole text.
-    save->worker.reset(QThread::create([pending, bytes = FBuffer.bytes()]() mutable {
-        try {
-            writeFileAtomically(pending->path, bytes);
-        } catch (...) {
-            pending->failure = currentExceptionMessage();
-        }
-        bytes = QByteArray();
-    }));
+    // so the first edit afterwards does not copy the whole text. UTF-8 art is encoded there
+    // too, off the window's thread.
+    save->worker.reset(
+        QThread::create([pending, bytes = FBuffer.bytes(), encoding = FEncoding]() mutable {
+            try {
+                writeFileAtomically(pending->path, encodedForFile(bytes, encoding));
+            } catch (...) {
+                pending->failure = currentExceptionMessage();
+            }
+            bytes = QByteArray();
+        }));
     // Queued to this thread; a save completed by finishSaving() meanwhile is not completed
     // twice.
     connect(save->worker.get(), &QThread::finished, this, [this, number = save->number] {
@@ -228,6 +265,15 @@ void TDocument::setText(const QByteArray &bytes)
     finishSaving();
     finishLoading();
     replaceAll(TTextBuffer(bytes));
+    setEncoding(TFileEncoding::Cp437);
+}
+
+void TDocument::setEncoding(TFileEncoding encoding)
+{
+    if (encoding == FEncoding)
+        return;
+    FEncoding = encoding;
+    emit encodingChanged();
 }
 
 TTextBuffer::TReplaced TDocument::replace(qsizetype start, qsizetype length,

@@ -3,6 +3,7 @@
 
 #include "textbuffer.h"
 #include "undohistory.h"
+#include "utf8art.h"
 
 #include <QObject>
 #include <QString>
@@ -21,6 +22,9 @@ class TTextLoader;
 // file loads, everything that needs the whole text (an edit, text(), saving) first finishes
 // the load. The old text waits meanwhile: a load that fails, or brings the same bytes, puts
 // it back.
+//
+// A file of UTF-8 text art is held as its code page 437 bytes and saved as UTF-8 again
+// (encoding()); every other file is held and saved as its bytes.
 class TDocument : public QObject
 {
     Q_OBJECT
@@ -47,8 +51,9 @@ public:
     // growing beyond it while it loads.
     void setFileSizeLimit(qsizetype bytes) { FFileSizeLimit = bytes; }
 
-    // Writes the text exactly as held to the file, through a temporary file and a rename (a
-    // load in progress is finished first). Throws TFileError naming the file and the reason.
+    // Writes the text exactly as held to the file (in the document's encoding), through a
+    // temporary file and a rename (a load in progress is finished first). Throws TFileError
+    // naming the file and the reason.
     void saveToFile(const QString &path);
 
     // The same write on a worker thread, so that the window goes on answering while a big
@@ -61,6 +66,11 @@ public:
     bool isSaving() const { return FSave != nullptr; }
     // Waits for a save in progress to end; its signal is emitted before this returns.
     void finishSaving();
+    // How the text is written to its file: Cp437 (the bytes as held) unless the file loaded
+    // was UTF-8 text art. New text (setText(), clear()) is Cp437.
+    TFileEncoding encoding() const { return FEncoding; }
+    // The bytes a save writes: the text as held, in the document's encoding.
+    QByteArray fileBytes() const;
 
     // Replaces the text (normalizing line breaks) without changed(); for the start-up text.
     void setText(const QByteArray &bytes);
@@ -109,6 +119,8 @@ signals:
     // A save started by startSaving() could not write the file, which is as it was; the
     // message names the file and the reason.
     void saveFailed(const QString &path, const QString &message);
+    // encoding() changed.
+    void encodingChanged();
 
 private:
     struct TPendingLoad;
@@ -118,12 +130,15 @@ private:
     void readMore(qint64 budgetMs);
     void completeLoad();
     void failLoad(const QString &message);
+    void readAgainAsRaw();
     void replaceAll(TTextBuffer &&buffer);
     void completeSave();
+    void setEncoding(TFileEncoding encoding);
 
     TTextBuffer FBuffer;
     TUndoHistory FUndo;
     qsizetype FFileSizeLimit;
+    TFileEncoding FEncoding = TFileEncoding::Cp437;
     std::unique_ptr<TPendingLoad> FLoad;
     QTimer FLoadTimer;
     std::unique_ptr<TPendingSave> FSave;

@@ -14,8 +14,10 @@ constexpr qsizetype kReadSize = qsizetype(256) << 10;
 
 } // namespace
 
-TTextLoader::TTextLoader(const QString &path, qsizetype maxSize)
-    : FFile(path, TLinks::Follow), FMaxSize(maxSize)
+TTextLoader::TTextLoader(const QString &path, qsizetype maxSize, TDecoding decoding)
+    : FFile(path, TLinks::Follow), FMaxSize(maxSize),
+      FDecoder(decoding == TDecoding::Raw ? TUtf8ArtDecoder::TMode::Raw
+                                          : TUtf8ArtDecoder::TMode::Detect)
 {
     if (FFile.size() > FMaxSize)
         throw TFileError(tooLargeMessage(path, FMaxSize));
@@ -28,7 +30,7 @@ QString TTextLoader::tooLargeMessage(const QString &path, qsizetype maxSize)
 
 void TTextLoader::readPiece(TTextBuffer &buffer, qsizetype maxBytes)
 {
-    if (FAtEnd)
+    if (FAtEnd || mustReadRaw())
         return;
     if (FBytesRead == 0 && fileSize() > 0)
         buffer.reserve(buffer.size() + fileSize() + 2);
@@ -44,6 +46,10 @@ void TTextLoader::readPiece(TTextBuffer &buffer, qsizetype maxBytes)
                 throw TFileError(fileErrorMessage(QStringLiteral("read"), path(),
                                                   QStringLiteral("the file changed while it was "
                                                                  "being read; open it again")));
+            const QByteArrayView rest = FDecoder.finish();
+            if (mustReadRaw())
+                return;
+            buffer.append(rest, FNormalizer);
             buffer.finishAppend(FNormalizer);
             FAtEnd = true;
             FPiece = QByteArray();
@@ -52,7 +58,10 @@ void TTextLoader::readPiece(TTextBuffer &buffer, qsizetype maxBytes)
         if (FBytesRead + got > FMaxSize)
             throw TFileError(tooLargeMessage(path(), FMaxSize));
         const qsizetype before = buffer.size();
-        buffer.append(QByteArrayView(FPiece.constData(), got), FNormalizer);
+        const QByteArrayView held = FDecoder.feed(QByteArrayView(FPiece.constData(), got));
+        if (mustReadRaw())
+            return;
+        buffer.append(held, FNormalizer);
         // Lone line breaks make the text longer than the file: make room for the rest at the
         // rate seen in the first piece, with a margin (room never used costs no memory).
         if (FBytesRead == 0 && fileSize() > got && buffer.size() - before > got) {

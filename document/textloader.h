@@ -2,6 +2,7 @@
 #pragma once
 
 #include "linebreaks.h"
+#include "utf8art.h"
 
 #include "platform/filereader.h"
 
@@ -13,6 +14,10 @@ class TTextBuffer;
 // Reads a document file into a text buffer, in pieces of a size the caller chooses, with its
 // line breaks normalized on the way. The caller decides when the pieces are read (all at
 // once, or a few at a time from the event loop).
+//
+// UTF-8 text art is read as the code page 437 bytes it stands for (TUtf8ArtDecoder). When a
+// file taken for that turns out not to be, mustReadRaw() says so: the buffer then holds
+// converted bytes that are wrong, and the caller reads the file again with TDecoding::Raw.
 class TTextLoader
 {
 public:
@@ -21,7 +26,9 @@ public:
 
     // Opens the file for reading. Throws TFileError naming the file and the reason when it
     // is missing, unreadable, a folder, or larger than maxSize.
-    explicit TTextLoader(const QString &path, qsizetype maxSize = kMaxFileSize);
+    enum class TDecoding { Utf8Art, Raw };
+    explicit TTextLoader(const QString &path, qsizetype maxSize = kMaxFileSize,
+                         TDecoding decoding = TDecoding::Utf8Art);
 
     const QString &path() const { return FFile.path(); }
     // The size the file had when it was opened (0 for a pipe or a device).
@@ -29,10 +36,15 @@ public:
     // The file's bytes read so far.
     qsizetype bytesRead() const { return FBytesRead; }
     bool atEnd() const { return FAtEnd; }
+    // How the bytes read so far are to be saved (final once atEnd()).
+    TFileEncoding encoding() const { return FDecoder.encoding(); }
+    // The file was taken for UTF-8 text art and is not: read it again as raw bytes.
+    bool mustReadRaw() const { return FDecoder.failed(); }
 
     // Reads up to maxBytes more of the file and appends them to the buffer, which must get
     // every piece of this file and nothing else. Throws TFileError when a read fails, the
     // file grows beyond the largest size, or (seen at its end) it was changed while read.
+    // Does nothing once mustReadRaw().
     void readPiece(TTextBuffer &buffer, qsizetype maxBytes);
 
     // The message for a file larger than maxSize.
@@ -44,5 +56,6 @@ private:
     qsizetype FBytesRead = 0;
     bool FAtEnd = false;
     TLineBreakNormalizer FNormalizer;
+    TUtf8ArtDecoder FDecoder;
     QByteArray FPiece;
 };

@@ -3,7 +3,7 @@
 // from outside what a user waits for, and prints one table with the programs side by side.
 //
 //   bench-e2e --fixtures DIR --work DIR --empty PATH --plain PATH --kelvane PATH
-//             [--peer NAME] [--runs N] [--cases none,13k,27k,1m,10m,64m]
+//             [--peer NAME] [--runs N] [--cases none,13k,27k,1m,10m,64m,64m-utf8]
 //             [--micro-summary FILE] [--out FILE] [--shots DIR]
 //
 // Columns: (a) an empty Qt window with a text editor, the floor of any Qt program here;
@@ -25,6 +25,10 @@
 // - save: Ctrl+S after typing "x" at the end; until the file on disk has every byte, which
 //   is then compared with the original plus "x". "Longest stall saving" is the longest wait
 //   for an answer to a ping sent in that time.
+// - find (this program only): after the save, Ctrl+Home, Ctrl+F and the last address of the
+//   file typed key by key, Escape, Ctrl+Home; then F3, timed until the window's middle
+//   changed (the match near the end scrolled into view); then a needle found nowhere (one
+//   more letter, and Enter twice). "Stall finding" is the longest ping wait over all of it.
 // - memory: VmHWM of the process once loaded (and after the save).
 #include "child.h"
 #include "xwatch.h"
@@ -55,12 +59,13 @@ constexpr double kIdleShare = 0.10;
 
 // X key symbols.
 constexpr std::uint32_t kPageDown = 0xFF56, kEnd = 0xFF57, kControl = 0xFFE3, kLetterS = 0x73,
-                        kLetterX = 0x78;
+                        kLetterX = 0x78, kHome = 0xFF50, kEscape = 0xFF1B, kReturn = 0xFF0D,
+                        kF3 = 0xFFC0, kLetterF = 0x66, kLetterY = 0x79;
 
 struct TOptions
 {
     std::string fixtures, work, empty, plain, kelvane, peer = "nfoview", microSummary, out;
-    std::string cases = "none,13k,27k,1m,10m,64m";
+    std::string cases = "none,13k,27k,1m,10m,64m,64m-utf8";
     bool trace = false; // prints what happened in each run
     std::string shots; // folder for pictures of each window once loaded and after the keys
     int runs = 5;
@@ -74,6 +79,7 @@ struct TCase
     bool big = false; // loaded, stalls and memory per byte are reported
     bool keys = false; // Page Down and Ctrl+End
     bool save = false; // edit at the end and Ctrl+S
+    bool find = false; // the find bar, after the save
 };
 
 struct TProgram
@@ -85,6 +91,7 @@ struct TProgram
     bool edits = true; // takes the edit and Ctrl+S
     bool dashDash = false; // the file follows "--"
     std::int64_t bound = 120'000 * kMs;
+    bool finds = false; // has the find bar (Ctrl+F, F3)
 };
 
 // One start of one program with one file; -1 where nothing was measured.
@@ -99,6 +106,7 @@ struct TRun
     bool keysAnswered = true;
     double save = -1, stallSave = -1, peakAfterSaveMB = -1;
     int saveIntact = -1; // 1 every byte kept, 0 bytes lost or changed
+    double findAtEnd = -1, stallFind = -1;
 };
 
 double msSince(std::int64_t start, std::int64_t end)
@@ -118,6 +126,26 @@ bool readFile(const std::string &path, std::string &bytes)
     out << file.rdbuf();
     bytes = out.str();
     return bool(file);
+}
+
+// The last web address of a generated file ("www.part123456.example"): found once, near
+// its end. Empty when the file has none.
+std::string lastAddressOf(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = file.tellg();
+    const std::streamoff tail = std::min<std::streamoff>(size, 64 * 1024);
+    std::string bytes(std::size_t(tail), '\0');
+    file.seekg(size - tail);
+    file.read(bytes.data(), tail);
+    // The file's last line may be cut short: take the last address that is whole.
+    for (std::size_t at = bytes.rfind("www.part"); at != std::string::npos && at > 0;
+         at = bytes.rfind("www.part", at - 1)) {
+        const std::size_t end = bytes.find(".example", at);
+        if (end != std::string::npos && end - at < 32)
+            return bytes.substr(at, end + 8 - at);
+    }
+    return {};
 }
 
 // What tells that a file was written again.
@@ -213,6 +241,7 @@ public:
 
 private:
     TRun runOnce(const TProgram &program, const TCase &testCase, const std::string &tag);
+    void find(TChild &child, const std::string &file, TRun &result);
     double pressUntilChanged(TChild &child, const std::vector<std::uint32_t> &keys);
     void settle(std::int64_t duration);
     void print(std::FILE *out);
@@ -411,6 +440,8 @@ TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::
             result.saveIntact = result.save >= 0 && saved == expected ? 1 : 0;
             result.peakAfterSaveMB = megabytes(child.peakResidentKiB());
         }
+        if (testCase.find && program.finds)
+            find(child, file, result);
     }
 
     FPinger.stop();
@@ -429,6 +460,42 @@ TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::
     if (testCase.save && file != testCase.file)
         fs::remove(file, error);
     return result;
+}
+
+void TBench::find(TChild &child, const std::string &file, TRun &result)
+{
+    const std::string needle = lastAddressOf(file);
+    if (needle.empty())
+        return;
+    const std::int64_t from = nowNs();
+    FX.keys({kControl, kHome});
+    settle(300 * kMs);
+    FX.keys({kControl, kLetterF});
+    settle(100 * kMs);
+    // Letters, digits and "." are their own key symbols.
+    for (const char c : needle) {
+        FX.keys({std::uint32_t(static_cast<unsigned char>(c))});
+        settle(30 * kMs);
+    }
+    settle(500 * kMs);
+    FX.keys({kEscape});
+    settle(100 * kMs);
+    FX.keys({kControl, kHome});
+    settle(300 * kMs);
+    result.findAtEnd = pressUntilChanged(child, {kF3});
+    settle(300 * kMs);
+    FX.keys({kControl, kLetterF});
+    settle(100 * kMs);
+    FX.keys({kEnd});
+    FX.keys({kLetterY});
+    settle(500 * kMs);
+    for (int i = 0; i < 2; ++i) {
+        FX.keys({kReturn});
+        settle(500 * kMs);
+    }
+    FX.keys({kEscape});
+    settle(100 * kMs);
+    result.stallFind = FPinger.longestWait(from, nowNs());
 }
 
 // Minimum and median of the measured values; counts how many runs gave one.
@@ -479,7 +546,7 @@ int TBench::run()
     FPrograms = {
         {'a', "(a) empty Qt window", FOptions.empty, false, false, false, 120'000 * kMs},
         {'b', "(b) QPlainTextEdit", FOptions.plain, true, true, false, 120'000 * kMs},
-        {'c', "(c) kelvane", FOptions.kelvane, true, true, true, 120'000 * kMs},
+        {'c', "(c) kelvane", FOptions.kelvane, true, true, true, 120'000 * kMs, true},
         // A viewer: it is not asked to save.
         {'d', "(d) " + FOptions.peer, peer, true, false, false, 60'000 * kMs},
     };
@@ -489,21 +556,23 @@ int TBench::run()
         const char *id;
         const char *label;
         const char *name;
-        bool big, keys, save;
+        bool big, keys, save, find;
     } cases[] = {
-        {"none", "no file", "", false, false, false},
-        {"13k", "13 KB", "art-13k.nfo", false, false, false},
-        {"27k", "27 KB", "art-27k.nfo", false, false, false},
-        {"1m", "1 MiB", "gen-1m.nfo", true, false, false},
-        {"10m", "10 MiB", "gen-10m.nfo", true, true, false},
-        {"64m", "64 MiB", "gen-64m.nfo", true, true, true},
+        {"none", "no file", "", false, false, false, false},
+        {"13k", "13 KB", "art-13k.nfo", false, false, false, false},
+        {"27k", "27 KB", "art-27k.nfo", false, false, false, false},
+        {"1m", "1 MiB", "gen-1m.nfo", true, false, false, false},
+        {"10m", "10 MiB", "gen-10m.nfo", true, true, false, false},
+        {"64m", "64 MiB", "gen-64m.nfo", true, true, true, true},
+        // The same art as UTF-8 (with the byte order mark), as newer release notes are.
+        {"64m-utf8", "64 MiB UTF-8", "gen-64m-utf8.nfo", true, true, false, false},
     };
     const std::string wanted = "," + FOptions.cases + ",";
     for (const auto &c : cases) {
         // The start without a file is the floor of every ratio: always measured.
         if (*c.name && wanted.find(std::string(",") + c.id + ",") == std::string::npos)
             continue;
-        TCase testCase {c.label, "", 0, c.big, c.keys, c.save};
+        TCase testCase {c.label, "", 0, c.big, c.keys, c.save, c.find};
         if (*c.name) {
             testCase.file = (fs::path(FOptions.fixtures) / c.name).string();
             std::error_code sizeError;
@@ -655,6 +724,9 @@ void TBench::print(std::FILE *out)
         {"longest stall saving ms", &TRun::stallSave, false, [](const TCase &c) { return c.save; }},
         {"peak memory after save MB", &TRun::peakAfterSaveMB, false,
          [](const TCase &c) { return c.save; }},
+        {"F3 to a match at end ms", &TRun::findAtEnd, false, [](const TCase &c) { return c.find; }},
+        {"longest stall finding ms", &TRun::stallFind, false,
+         [](const TCase &c) { return c.find; }},
     };
     for (std::size_t c = 0; c < FCases.size(); ++c) {
         bool firstRow = true;
@@ -736,7 +808,8 @@ void TBench::print(std::FILE *out)
     };
 
     const std::size_t noFile = 0, small = caseIndex("13 KB"), medium = caseIndex("27 KB"),
-                      ten = caseIndex("10 MiB"), big = caseIndex("64 MiB");
+                      ten = caseIndex("10 MiB"), big = caseIndex("64 MiB"),
+                      bigUtf8 = caseIndex("64 MiB UTF-8");
     const bool haveTen = ten < FCases.size(), haveBig = big < FCases.size();
     judge("start-up to first paint, no file: (c)/(a)", ratioOf(noFile, kA, &TRun::firstPaint), 1.3,
           " x");
@@ -753,7 +826,7 @@ void TBench::print(std::FILE *out)
               blank(big));
         judge("64 MiB whole file loaded: (c)/(b)", ratioOf(big, kB, &TRun::loaded), 1.3, " x");
     }
-    for (std::size_t c : {ten, big}) {
+    for (std::size_t c : {ten, big, bigUtf8}) {
         if (c >= FCases.size())
             continue;
         const double stall
@@ -765,8 +838,10 @@ void TBench::print(std::FILE *out)
               std::max(median(c, kC, &TRun::pageDownWorst), median(c, kC, &TRun::ctrlEnd)), 50,
               " ms", answered || runsOf(c, kC).empty() ? "" : "keys did not change the window");
     }
+    if (haveBig)
+        judge("64 MiB longest stall finding", median(big, kC, &TRun::stallFind), 20, " ms");
     judge("memory, no file: (c) peak", median(noFile, kC, &TRun::peakMB), 35, " MB");
-    for (std::size_t c : {ten, big}) {
+    for (std::size_t c : {ten, big, bigUtf8}) {
         if (c >= FCases.size())
             continue;
         const double floor = median(noFile, kA, &TRun::peakMB);

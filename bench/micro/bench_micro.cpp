@@ -2,7 +2,8 @@
 // Micro-benchmarks of the program's hot paths, each beside memcpy of the same bytes in the
 // same run: memcpy is the floor for moving those bytes on this machine, and only the ratio
 // carries from one (shared, noisy) machine to another. Work that only reads the bytes (the
-// link scan) is set beside memchr, one pass that reads them.
+// link scan) is set beside memchr, one pass that reads them; finding text beside memmem of the
+// same needle in the same bytes.
 //   bench-micro [--summary FILE] [Google Benchmark options]
 // After the usual output it prints each benchmark as a multiple of memcpy's speed and checks
 // line-break normalization on load against its floor; --summary also writes that part to
@@ -15,9 +16,11 @@
 #include "platform/errors.h"
 #include "settings/profile.h"
 
-#include "document/linebreaks.h"
 #include "document/document.h"
+#include "document/linebreaks.h"
+#include "document/search.h"
 #include "document/textbuffer.h"
+#include "document/utf8art.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,6 +50,9 @@ constexpr TSize kSizes[] = {{"13KB", 13 * 1000}, {"1MiB", 1 << 20}, {"10MiB", 10
 constexpr double kByteTableFloor = 0.2;
 // Scanning a text without addresses for links must reach this fraction of memchr's speed.
 constexpr double kLinkScanFloor = 0.4;
+// Finding text, without regard to case, must reach this fraction of memmem's speed (memmem
+// finds the needle in the case it is given).
+constexpr double kSearchFloor = 0.5;
 
 QTemporaryDir *scratch = nullptr;
 
@@ -344,6 +350,92 @@ void memchrOfLinkScanText(benchmark::State &state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * text.size());
 }
 
+// UTF-8 text art: the file's bytes as a UTF-8 release note holds the same art.
+const QByteArray &utf8Art(std::size_t bytes)
+{
+    static std::map<std::size_t, QByteArray> cache;
+    QByteArray &entry = cache[bytes];
+    if (entry.isEmpty())
+        entry = utf8FromCp437(art(bytes), true);
+    return entry;
+}
+
+// Load: a UTF-8 file's bytes to cells, piece by piece, as the loader feeds them.
+void utf8ArtToCells(benchmark::State &state, std::size_t bytes)
+{
+    const QByteArray &input = utf8Art(bytes);
+    QByteArray out;
+    out.reserve(input.size());
+    for (auto _ : state) {
+        out.resize(0);
+        TUtf8ArtDecoder decoder;
+        for (qsizetype at = 0; at < input.size(); at += kPiece)
+            out += decoder.feed(pieceOf(input, at));
+        out += decoder.finish();
+        if (decoder.encoding() != TFileEncoding::Utf8WithMark) {
+            state.SkipWithError("the UTF-8 art was not read as cells");
+            break;
+        }
+        benchmark::DoNotOptimize(out.constData());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * input.size());
+}
+
+// Save: the cells back to UTF-8.
+void cellsToUtf8(benchmark::State &state, std::size_t bytes)
+{
+    const QByteArray &source = art(bytes);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(utf8FromCp437(source, true));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * source.size());
+}
+
+// Finding text in a big document: generated art with its addresses broken (so a needle that
+// begins as an address stops the scan at every "mirror:"), and the same with a needle at its
+// very end. The find bar always folds letters; memmem gets the needle in the text's case.
+constexpr std::size_t kSearchBytes = std::size_t(64) << 20;
+const QByteArray kNotThere = "MIRROR: WWW.part"; // the text has "mirror: www,part"
+const QByteArray kNotThereExact = "mirror: www.part";
+const QByteArray kAtTheEnd = "Find ME at the END";
+const QByteArray kAtTheEndExact = "find me at the end";
+
+const QByteArray &searchText(bool needleAtEnd)
+{
+    static QByteArray texts[2];
+    QByteArray &text = texts[needleAtEnd];
+    if (text.isEmpty()) {
+        text = linkScanText(false);
+        if (needleAtEnd)
+            text.replace(text.size() - kAtTheEndExact.size(), kAtTheEndExact.size(),
+                         kAtTheEndExact);
+    }
+    return text;
+}
+
+void searchBig(benchmark::State &state, bool needleAtEnd)
+{
+    const QByteArray &text = searchText(needleAtEnd);
+    const QByteArray &needle = needleAtEnd ? kAtTheEnd : kNotThere;
+    const qsizetype expected = needleAtEnd ? text.size() - needle.size() : -1;
+    for (auto _ : state) {
+        if (findBytes(text, needle, 0, TDirection::Forward, true) != expected) {
+            state.SkipWithError("the search found another place than the needle's");
+            break;
+        }
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * text.size());
+}
+
+void memmemOfSearchText(benchmark::State &state, bool needleAtEnd)
+{
+    const QByteArray &text = searchText(needleAtEnd);
+    const QByteArray &needle = needleAtEnd ? kAtTheEndExact : kNotThereExact;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(::memmem(text.constData(), std::size_t(text.size()),
+                                          needle.constData(), std::size_t(needle.size())));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * text.size());
+}
+
 // Each row of the summary: a benchmark and the memcpy it is measured against.
 struct TRow
 {
@@ -392,6 +484,12 @@ std::vector<TRow> registerAll()
         const std::string paste = "paste: Qt text to bytes/" + label;
         add(paste, floor, false,
             benchmark::RegisterBenchmark(paste.c_str(), byteTableFromUnicode, size.bytes));
+        const std::string toCells = "load: UTF-8 art to cells/" + label;
+        add(toCells, floor, false,
+            benchmark::RegisterBenchmark(toCells.c_str(), utf8ArtToCells, size.bytes));
+        const std::string toUtf8 = "save: cells to UTF-8/" + label;
+        add(toUtf8, floor, false,
+            benchmark::RegisterBenchmark(toUtf8.c_str(), cellsToUtf8, size.bytes));
     }
     benchmark::RegisterBenchmark("memchr/64MiB", memchrOfLinkScanText);
     add("links: scan, no address/64MiB", "memchr/64MiB", false,
@@ -400,6 +498,14 @@ std::vector<TRow> registerAll()
     add("links: scan, 3 addresses at the start/64MiB", "memchr/64MiB", false,
         benchmark::RegisterBenchmark("links: scan, 3 addresses at the start/64MiB", linkScan,
                                      true));
+    for (const bool atEnd : {false, true}) {
+        const std::string where = atEnd ? "found at the end" : "not found";
+        const std::string floor = "memmem, " + where + "/64MiB";
+        benchmark::RegisterBenchmark(floor.c_str(), memmemOfSearchText, atEnd);
+        const std::string name = "find: any case, " + where + "/64MiB";
+        add(name, floor, false, benchmark::RegisterBenchmark(name.c_str(), searchBig, atEnd));
+        rows.back().ownFloor = kSearchFloor;
+    }
     benchmark::RegisterBenchmark("memcpy/profile file", memcpyOfProfile);
     add("profile: 100 sections read", "memcpy/profile file", false,
         benchmark::RegisterBenchmark("profile: 100 sections read", profileRead));
@@ -493,7 +599,8 @@ std::string summaryOf(const std::vector<TRow> &rows, const TKeepingReporter &rep
             worst[kind] = known == worst.end() ? ratio : std::min(known->second, ratio);
         }
     }
-    out += "(floor: memcpy of the same bytes; for the link scan, memchr of them)\n";
+    out += "(floor: memcpy of the same bytes; for the link scan, memchr of them; for find, "
+           "memmem of them)\n";
     for (const auto &[kind, ratio] : worst) {
         const std::string what = "line breaks normalized on load, " + kind + ": x memcpy";
         std::snprintf(line, sizeof line, "target: %-58s %8.3f x (>= %g x)  %s\n", what.c_str(),

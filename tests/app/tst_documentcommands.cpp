@@ -17,7 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QTest>
 
 namespace {
@@ -25,6 +27,15 @@ namespace {
 using TSeen = std::shared_ptr<TModalAnswer::TSeen>;
 
 enum class TOp { Change, Open, New, Save, SaveAs };
+// What is opened, in turn, before the status bar is looked at.
+enum class TOpen { Utf8, Cp437, New, Missing };
+// The word "UTF-8" in the status bar.
+enum class TWord { NeverMade, Shown, Hidden };
+
+const QByteArray kMark = QByteArrayLiteral("\xEF\xBB\xBF");
+// A UTF-8 box and the code page 437 box with the same cells.
+const QByteArray kBoxUtf8 = QString(QStringLiteral(u"┌─┐\r\n└─┘")).toUtf8();
+const QByteArray kBoxCells = QByteArrayLiteral("\xDA\xC4\xBF\r\n\xC0\xC4\xD9");
 // The document's name after an operation.
 enum class TName { Untitled, A, B, Saved };
 // The answer given to a file dialog that the operation shows.
@@ -60,6 +71,8 @@ QByteArray bigText()
 } // namespace
 
 Q_DECLARE_METATYPE(TOp)
+Q_DECLARE_METATYPE(QList<TOpen>)
+Q_DECLARE_METATYPE(TWord)
 Q_DECLARE_METATYPE(TName)
 Q_DECLARE_METATYPE(TFileAnswer)
 
@@ -455,6 +468,91 @@ private slots:
         QCOMPARE(saved[at], '\xDB');
         saved.remove(at, 1);
         QCOMPARE(saved, expected);
+    }
+
+    // "UTF-8" shows beside the hints while a document of UTF-8 text art is open; a window
+    // that opened none shows the status bar it always showed.
+    void utf8InTheStatusBar_data()
+    {
+        QTest::addColumn<QList<TOpen>>("opened");
+        QTest::addColumn<TWord>("word");
+        QTest::newRow("a UTF-8 file") << QList<TOpen> {TOpen::Utf8} << TWord::Shown;
+        QTest::newRow("then New") << QList<TOpen> {TOpen::Utf8, TOpen::New} << TWord::Hidden;
+        QTest::newRow("then a code page 437 file")
+            << QList<TOpen> {TOpen::Utf8, TOpen::Cp437} << TWord::Hidden;
+        QTest::newRow("then a file that cannot be read")
+            << QList<TOpen> {TOpen::Utf8, TOpen::Missing} << TWord::Shown;
+        QTest::newRow("a code page 437 file") << QList<TOpen> {TOpen::Cp437} << TWord::NeverMade;
+        QTest::newRow("a code page 437 file and New")
+            << QList<TOpen> {TOpen::Cp437, TOpen::New} << TWord::NeverMade;
+    }
+    void utf8InTheStatusBar()
+    {
+        QFETCH(QList<TOpen>, opened);
+        QFETCH(TWord, word);
+        const QString utf8 = FDir + QStringLiteral("box-utf8.nfo");
+        const QString cp437 = FDir + QStringLiteral("box.nfo");
+        TScratch::writeFile(utf8, kMark + kBoxUtf8);
+        TScratch::writeFile(cp437, kBoxCells);
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto *bar = window->findChild<QStatusBar *>(QStringLiteral("sbarMain"));
+        const QString message = bar->currentMessage();
+        const QImage atStart = bar->grab().toImage();
+        for (const TOpen open : opened) {
+            switch (open) {
+            case TOpen::Utf8:
+                window->OpenDocument(utf8);
+                break;
+            case TOpen::Cp437:
+                window->OpenDocument(cp437);
+                break;
+            case TOpen::New:
+                trigger(*window, "actionNew");
+                break;
+            case TOpen::Missing:
+                KELVANE_VERIFY_THROWS_NAMING(window->OpenDocument(FDir + QStringLiteral("none")),
+                                             QStringLiteral("none"));
+                break;
+            }
+        }
+        auto *label = window->findChild<QLabel *>(QStringLiteral("lbEncoding"));
+        QCOMPARE(label != nullptr, word != TWord::NeverMade);
+        if (label) {
+            QCOMPARE(label->text(), QStringLiteral("UTF-8"));
+            QCOMPARE(label->isVisible(), word == TWord::Shown);
+        }
+        // The hints keep their place.
+        QCOMPARE(bar->currentMessage(), message);
+        if (word != TWord::Shown)
+            QCOMPARE(bar->grab().toImage(), atStart);
+    }
+
+    // A document of UTF-8 text art is saved as UTF-8, with its byte order mark, by Save and
+    // Save As; a code page 437 file opened after it is saved as its bytes.
+    void utf8ArtSavedAsUtf8()
+    {
+        const QString path = FDir + QStringLiteral("box-utf8.nfo");
+        TScratch::writeFile(path, kMark + kBoxUtf8);
+        auto window = makeWindow();
+        window->OpenDocument(path);
+        QCOMPARE(window->document()->text(), kBoxCells);
+        trigger(*window, "actionSave");
+        QCOMPARE(TScratch::readFile(path), kMark + kBoxUtf8);
+
+        window->textArea()->setCursorPosition(1);
+        window->textArea()->replaceSelection("\xDB");
+        TDialogSeams::queueFileName(FSaved);
+        trigger(*window, "actionSaveAs");
+        QCOMPARE(TScratch::readFile(FSaved),
+                 kMark + QString(QStringLiteral(u"┌█─┐\r\n└─┘")).toUtf8());
+
+        const QString cp437 = FDir + QStringLiteral("box.nfo");
+        TScratch::writeFile(cp437, kBoxCells);
+        window->OpenDocument(cp437);
+        trigger(*window, "actionSave");
+        QCOMPARE(TScratch::readFile(cp437), kBoxCells);
     }
 
     void aFailedSaveKeepsTheOldFileAndTheFlag()

@@ -2,6 +2,7 @@
 // The document without a window: loading and saving bytes, change events, loading big files
 // in pieces and its failures, edits and their undo.
 #include "document/document.h"
+#include "platform/bytetext.h"
 
 #include "common/bigart.h"
 #include "common/filesizelimit.h"
@@ -27,12 +28,23 @@ QByteArray allByteValues()
     return bytes;
 }
 
+// The UTF-8 file of code page 437 bytes: each byte's character, CR LF as LF.
+QByteArray asUtf8(const QByteArray &cp437)
+{
+    return TByteText::toUnicode(cp437).toUtf8();
+}
+
+const QByteArray kMark = QByteArrayLiteral("\xEF\xBB\xBF");
+const QByteArray kBoxCells = QByteArrayLiteral("\xDA\xC4\xBF\r\n\xC0\xC4\xD9");
+const QByteArray kBoxUtf8 = QString(QStringLiteral(u"┌─┐\r\n└─┘")).toUtf8();
+
 // What happens to a document that holds "same\r\ntext" (loaded from same.nfo).
 using TOperation = std::function<void(TDocument &, const QString &folder)>;
 
 } // namespace
 
 Q_DECLARE_METATYPE(TOperation)
+Q_DECLARE_METATYPE(TFileEncoding)
 
 class TestDocument : public QObject
 {
@@ -80,6 +92,7 @@ private slots:
         QTest::newRow("lone CR and CR CR LF")
             << QByteArray("a\rb\r\r\nc") << QByteArray("a\r\nb\r\n\r\nc");
         QTest::newRow("empty file") << QByteArray() << QByteArray();
+        QTest::newRow("ASCII") << QByteArray("plain\r\ntext") << QByteArray("plain\r\ntext");
     }
     void loadAndSaveKeepEveryByte()
     {
@@ -95,6 +108,139 @@ private slots:
         QCOMPARE(document.text(), held);
         document.saveToFile(saved);
         QCOMPARE(TScratch::readFile(saved), held);
+    }
+
+    // UTF-8 text art is held as its cells and saved as UTF-8 again; everything else as its
+    // bytes.
+    void utf8ArtLoadsAsCells_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("held");
+        QTest::addColumn<TFileEncoding>("encoding");
+        QTest::addColumn<QByteArray>("saved"); // unedited
+        QTest::newRow("box, CR LF, with the mark")
+            << kMark + kBoxUtf8 << kBoxCells << TFileEncoding::Utf8WithMark << kMark + kBoxUtf8;
+        QTest::newRow("box, LF, without the mark") << QByteArray(kBoxUtf8).replace("\r\n", "\n")
+                                                   << kBoxCells << TFileEncoding::Utf8 << kBoxUtf8;
+        QTest::newRow("Latin-1") << QByteArray("caf\xE9\r\n") << QByteArray("caf\xE9\r\n")
+                                 << TFileEncoding::Cp437 << QByteArray("caf\xE9\r\n");
+        const QByteArray cjk = kBoxUtf8 + QString(QStringLiteral(u" 中")).toUtf8();
+        QTest::newRow("a CJK character") << cjk << cjk << TFileEncoding::Cp437 << cjk;
+        const QByteArray shared = QString(QStringLiteral(u"\u263A \u0001")).toUtf8();
+        QTest::newRow("U+263A and U+0001") << shared << shared << TFileEncoding::Cp437 << shared;
+        QTest::newRow("code page 437 art")
+            << kBoxCells << kBoxCells << TFileEncoding::Cp437 << kBoxCells;
+    }
+    void utf8ArtLoadsAsCells()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, held);
+        QFETCH(TFileEncoding, encoding);
+        QFETCH(QByteArray, saved);
+        const QString path = FFolder + QStringLiteral("art.nfo");
+        const QString savedPath = FFolder + QStringLiteral("art-saved.nfo");
+        TScratch::writeFile(path, file);
+        TDocument document;
+        QSignalSpy encodingChanged(&document, &TDocument::encodingChanged);
+        document.loadFromFile(path);
+        QCOMPARE(document.text(), held);
+        QCOMPARE(document.encoding(), encoding);
+        QCOMPARE(encodingChanged.size(), encoding == TFileEncoding::Cp437 ? 0 : 1);
+        document.saveToFile(savedPath);
+        QCOMPARE(TScratch::readFile(savedPath), saved);
+    }
+
+    void editedUtf8ArtSavedAsUtf8()
+    {
+        const QString path = FFolder + QStringLiteral("edited.nfo");
+        TScratch::writeFile(path, kMark + kBoxUtf8);
+        TDocument document;
+        document.loadFromFile(path);
+        // The middle of the top line becomes a full block, as typing or the palette puts it in.
+        document.replace(1, 1, "\xDB", TUndoHistory::TKind::Typing);
+        document.saveToFile(path);
+        QCOMPARE(TScratch::readFile(path), kMark + QString(QStringLiteral(u"┌█┐\r\n└─┘")).toUtf8());
+    }
+
+    // The encoding is the document's: it comes with a load (also of the same text), goes with
+    // new text, and stays when a load fails.
+    void encodingFollowsTheDocument()
+    {
+        const QString utf8 = FFolder + QStringLiteral("box-utf8.nfo");
+        const QString cp437 = FFolder + QStringLiteral("box-cp437.nfo");
+        TScratch::writeFile(utf8, kBoxUtf8);
+        TScratch::writeFile(cp437, kBoxCells);
+        TDocument document;
+        document.loadFromFile(cp437);
+        QCOMPARE(document.encoding(), TFileEncoding::Cp437);
+        QSignalSpy changed(&document, &TDocument::changed);
+        document.loadFromFile(utf8);
+        QVERIFY(changed.isEmpty()); // the same cells
+        QCOMPARE(document.encoding(), TFileEncoding::Utf8);
+        KELVANE_VERIFY_THROWS_NAMING(document.loadFromFile(FFolder + QStringLiteral("none.nfo")),
+                                     QStringLiteral("none.nfo"));
+        QCOMPARE(document.encoding(), TFileEncoding::Utf8);
+        document.loadFromFile(cp437);
+        QCOMPARE(document.encoding(), TFileEncoding::Cp437);
+        document.loadFromFile(utf8);
+        document.clear();
+        QCOMPARE(document.encoding(), TFileEncoding::Cp437);
+        document.loadFromFile(utf8);
+        document.setText("new");
+        QCOMPARE(document.encoding(), TFileEncoding::Cp437);
+    }
+
+    // A big UTF-8 file loads in pieces as cells: every piece shown is converted, none raw.
+    void bigUtf8ArtLoadsInPieces()
+    {
+        const QByteArray held = FBigText.left(FBigText.indexOf("\r\n", 5 << 20) + 2);
+        const QString path = FFolder + QStringLiteral("big-utf8.nfo");
+        TScratch::writeFile(path, kMark + asUtf8(held));
+        TDocument document;
+        document.setText("old");
+        const std::unique_ptr<QStringList> seen(record(document, this));
+        document.loadFromFile(path);
+        QVERIFY(document.isLoading());
+        QCOMPARE(document.encoding(), TFileEncoding::Utf8WithMark);
+        while (document.isLoading()) {
+            const QByteArray shown = document.buffer().bytes();
+            QVERIFY(shown.size() > 0);
+            QVERIFY(held.startsWith(shown));
+            QTest::qWait(1);
+        }
+        QCOMPARE(*seen, (QStringList {"started", "reset", "changed", "finished"}));
+        QVERIFY(document.text() == held);
+        const QString saved = FFolder + QStringLiteral("big-utf8-saved.nfo");
+        document.saveToFile(saved);
+        const QByteArray expected = kMark + asUtf8(held).replace("\n", "\r\n");
+        QVERIFY(TScratch::readFile(saved) == expected);
+        // A save in the background writes the same bytes.
+        const QString savedInBackground = FFolder + QStringLiteral("big-utf8-background.nfo");
+        document.startSaving(savedInBackground);
+        QTRY_VERIFY_WITH_TIMEOUT(!document.isSaving(), 60000);
+        QVERIFY(TScratch::readFile(savedInBackground) == expected);
+    }
+
+    // A big file taken for UTF-8 art until a character without a cell comes far into it: the
+    // file is read again as its bytes, and the view starts again with them.
+    void bigUtf8FileWithAForeignCharacterReadAgain()
+    {
+        const QByteArray cells = FBigText.left(FBigText.indexOf("\r\n", 5 << 20) + 2);
+        const QByteArray file = asUtf8(cells) + QString(QStringLiteral(u"中\n")).toUtf8();
+        const QString path = FFolder + QStringLiteral("big-utf8-cjk.nfo");
+        TScratch::writeFile(path, file);
+        TDocument document;
+        document.setText("old");
+        QSignalSpy encodingChanged(&document, &TDocument::encodingChanged);
+        const std::unique_ptr<QStringList> seen(record(document, this));
+        document.loadFromFile(path);
+        QVERIFY(document.isLoading());
+        QCOMPARE(document.encoding(), TFileEncoding::Utf8);
+        QTRY_VERIFY_WITH_TIMEOUT(!document.isLoading(), 60000);
+        QCOMPARE(*seen, (QStringList {"started", "reset", "reset", "changed", "finished"}));
+        QCOMPARE(document.encoding(), TFileEncoding::Cp437);
+        QCOMPARE(encodingChanged.size(), 2);
+        QVERIFY(document.text() == QByteArray(file).replace("\n", "\r\n"));
     }
 
     void changeEvents_data()
