@@ -45,7 +45,7 @@ void TKelvane::setUpEncodingNote()
 // A permanent widget at the right of the status bar, beside the hints, not in their place.
 void TKelvane::showEncoding()
 {
-    const bool utf8 = FDocument->encoding() != TFileEncoding::Cp437;
+    const bool utf8 = FDocument->encoding().utf8;
     if (!lbEncoding) {
         if (!utf8)
             return;

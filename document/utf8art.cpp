@@ -16,40 +16,76 @@ bool isLineBreakOrTab(uchar byte)
     return byte == '\r' || byte == '\n' || byte == '\t';
 }
 
+// The cells 01-1F (but tab, LF and CR) and 7F: each is written either as its control code
+// or as its picture.
+bool isControlCell(uchar byte)
+{
+    return (byte >= 0x01 && byte < 0x20 && !isLineBreakOrTab(byte)) || byte == 0x7F;
+}
+
 // Characters to cells and back, built once from the byte table.
 struct TCells
 {
+    // Which character of a control cell a file used.
+    enum TForm : quint8 {
+        kNone = 0,
+        kControlCode = 1,
+        kPicture = 2,
+        kBoth = 3,
+        kCR = 4, // a line break with CR
+        kLF = 8, // a line break with LF
+    };
+
     // Characters to cells, by the character's high byte: 0 for a page without cells, else the
     // page's index + 1 in pages. Only the BMP has cells.
     std::array<quint8, 256> pageOf {};
     std::vector<std::array<qint16, 256>> pages;
-    // ASCII bytes that stand for themselves in both readings.
-    std::array<bool, 128> asciiPasses {};
-    // Cells to UTF-8: the bytes and their count.
-    std::array<std::array<char, 3>, 256> utf8 {};
-    std::array<quint8, 256> utf8Length {};
+    // The form an ASCII byte stands for (kControlCode for control codes, kCR and kLF for the
+    // line breaks), and the form the
+    // character of a cell reached by a multi-byte character is (kPicture for control cells).
+    std::array<quint8, 128> asciiForm {};
+    std::array<quint8, 256> multiByteForm {};
+    // Cells to UTF-8, with the control cells as pictures [0] or control codes [1]: the bytes
+    // and their count.
+    std::array<std::array<std::array<char, 3>, 256>, 2> utf8 {};
+    std::array<std::array<quint8, 256>, 2> utf8Length {};
 
     TCells()
     {
         for (int byte = 0; byte < 256; ++byte) {
-            const char16_t ch
-                = isLineBreakOrTab(uchar(byte)) ? char16_t(byte) : TByteText::toChar(uchar(byte));
-            if (isLineBreakOrTab(uchar(byte)) || TByteText::toByte(ch) == byte)
+            const uchar b = uchar(byte);
+            const char16_t ch = isLineBreakOrTab(b) ? char16_t(byte) : TByteText::toChar(b);
+            if (isLineBreakOrTab(b) || TByteText::toByte(ch) == byte)
                 setCell(ch, byte);
-            if (ch < 0x80) {
-                utf8[byte] = {char(ch), 0, 0};
-                utf8Length[byte] = 1;
-            } else if (ch < 0x800) {
-                utf8[byte] = {char(0xC0 | (ch >> 6)), char(0x80 | (ch & 0x3F)), 0};
-                utf8Length[byte] = 2;
-            } else {
-                utf8[byte] = {char(0xE0 | (ch >> 12)), char(0x80 | ((ch >> 6) & 0x3F)),
-                              char(0x80 | (ch & 0x3F))};
-                utf8Length[byte] = 3;
+            if (isControlCell(b)) {
+                setCell(char16_t(byte), byte);
+                multiByteForm[byte] = kPicture;
+                asciiForm[byte] = kControlCode;
             }
+            if (b == '\r')
+                asciiForm[byte] = kCR;
+            if (b == '\n')
+                asciiForm[byte] = kLF;
+            setUtf8(0, b, ch);
+            setUtf8(1, b, isControlCell(b) ? char16_t(byte) : ch);
         }
-        for (int byte = 0; byte < 128; ++byte)
-            asciiPasses[byte] = cellOf(char32_t(byte)) == byte;
+    }
+
+    void setUtf8(int form, uchar byte, char16_t ch)
+    {
+        std::array<char, 3> &bytes = utf8[form][byte];
+        quint8 &length = utf8Length[form][byte];
+        if (ch < 0x80) {
+            bytes = {char(ch), 0, 0};
+            length = 1;
+        } else if (ch < 0x800) {
+            bytes = {char(0xC0 | (ch >> 6)), char(0x80 | (ch & 0x3F)), 0};
+            length = 2;
+        } else {
+            bytes = {char(0xE0 | (ch >> 12)), char(0x80 | ((ch >> 6) & 0x3F)),
+                     char(0x80 | (ch & 0x3F))};
+            length = 3;
+        }
     }
 
     void setCell(char16_t ch, int byte)
@@ -128,22 +164,28 @@ std::optional<TUtf8Art> asCp437Art(QByteArrayView fileBytes)
     cp437 += decoder.finish();
     if (decoder.failed() || decoder.encoding() == TFileEncoding::Cp437)
         return std::nullopt;
-    return TUtf8Art {cp437, decoder.encoding() == TFileEncoding::Utf8WithMark};
+    return TUtf8Art {cp437, decoder.encoding()};
 }
 
-QByteArray utf8FromCp437(QByteArrayView cp437, bool byteOrderMark)
+QByteArray encodedForFile(const QByteArray &cp437, TFileEncoding encoding)
 {
+    if (!encoding.utf8)
+        return cp437;
+    const int form = encoding.controlCodes ? 1 : 0;
     const TCells &table = cells();
     QByteArray out(cp437.size() * 3 + qsizetype(kMarkBytes.size()), Qt::Uninitialized);
     char *o = out.data();
-    if (byteOrderMark) {
+    if (encoding.byteOrderMark) {
         for (const char c : kMarkBytes)
             *o++ = c;
     }
-    for (const char c : cp437) {
-        const uchar byte = uchar(c);
-        const std::array<char, 3> &bytes = table.utf8[byte];
-        const quint8 length = table.utf8Length[byte];
+    const qsizetype n = cp437.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const uchar byte = uchar(cp437[i]);
+        if (byte == '\r' && encoding.lfLineEnds && i + 1 < n && cp437[i + 1] == '\n')
+            continue;
+        const std::array<char, 3> &bytes = table.utf8[form][byte];
+        const quint8 length = table.utf8Length[form][byte];
         o[0] = bytes[0];
         o[1] = bytes[1];
         o[2] = bytes[2];
@@ -151,13 +193,6 @@ QByteArray utf8FromCp437(QByteArrayView cp437, bool byteOrderMark)
     }
     out.truncate(o - out.constData());
     return out;
-}
-
-QByteArray encodedForFile(const QByteArray &cp437, TFileEncoding encoding)
-{
-    if (encoding == TFileEncoding::Cp437)
-        return cp437;
-    return utf8FromCp437(cp437, encoding == TFileEncoding::Utf8WithMark);
 }
 
 TUtf8ArtDecoder::TUtf8ArtDecoder(TMode mode)
@@ -168,7 +203,10 @@ TFileEncoding TUtf8ArtDecoder::encoding() const
 {
     if (FState != TState::Art)
         return TFileEncoding::Cp437;
-    return FMark ? TFileEncoding::Utf8WithMark : TFileEncoding::Utf8;
+    TFileEncoding encoding = FMark ? TFileEncoding::Utf8WithMark : TFileEncoding::Utf8;
+    encoding.controlCodes = FForms & TCells::kControlCode;
+    encoding.lfLineEnds = (FForms & (TCells::kCR | TCells::kLF)) == TCells::kLF;
+    return encoding;
 }
 
 QByteArrayView TUtf8ArtDecoder::feed(QByteArrayView piece)
@@ -210,7 +248,7 @@ QByteArrayView TUtf8ArtDecoder::finish()
     return FOut;
 }
 
-// Undecided: passes ASCII with cells of its own until the first other byte decides. Returns
+// Undecided: passes ASCII until the first other byte decides. Returns
 // how many bytes of the input pass unchanged; when it decided for art, FOut holds the output.
 qsizetype TUtf8ArtDecoder::scanUndecided(QByteArrayView input)
 {
@@ -219,10 +257,8 @@ qsizetype TUtf8ArtDecoder::scanUndecided(QByteArrayView input)
     const qsizetype n = input.size();
     for (qsizetype i = 0; i < n; ++i) {
         if (in[i] < 0x80) {
-            if (table.asciiPasses[in[i]])
-                continue;
-            FState = TState::Raw;
-            return n;
+            FForms |= table.asciiForm[in[i]];
+            continue;
         }
         char32_t ch = 0;
         const int length = decode(in + i, n - i, ch);
@@ -238,7 +274,8 @@ qsizetype TUtf8ArtDecoder::scanUndecided(QByteArrayView input)
             convert(input, length);
             return 0;
         }
-        if (length < 0 || table.cellOf(ch) < 0) {
+        const int cell = length > 0 ? table.cellOf(ch) : -1;
+        if (cell < 0 || ((FForms | table.multiByteForm[cell]) & TCells::kBoth) == TCells::kBoth) {
             FState = TState::Raw;
             return n;
         }
@@ -262,11 +299,11 @@ void TUtf8ArtDecoder::convert(QByteArrayView input, qsizetype from)
     char *out = FOut.data() + start;
     qsizetype o = 0;
     qsizetype i = from;
+    TForms forms = FForms;
     while (i < n) {
         const uchar byte = in[i];
         if (byte < 0x80) {
-            if (!table.asciiPasses[byte])
-                break;
+            forms |= table.asciiForm[byte];
             out[o++] = char(byte);
             ++i;
             continue;
@@ -281,12 +318,14 @@ void TUtf8ArtDecoder::convert(QByteArrayView input, qsizetype from)
         const int cell = length > 0 ? table.cellOf(ch) : -1;
         if (cell < 0)
             break;
+        forms |= table.multiByteForm[cell];
         out[o++] = char(cell);
         i += length;
     }
     FOut.truncate(start + o);
     FAtStart = false;
-    if (i < n) {
+    FForms = forms;
+    if (i < n || (forms & TCells::kBoth) == TCells::kBoth) {
         FState = TState::Failed;
         FOut.clear();
         FHeld.clear();

@@ -13,42 +13,70 @@
 // breaks and tab, and the file is strict UTF-8 (shortest forms, no surrogates), so the cells
 // written back as UTF-8 give the file's bytes again. Any other file keeps its bytes as they
 // are.
+//
+// The cells 01-1F (but tab, LF and CR) and 7F have two characters each: the control code of
+// the same number, as converters from code page 437 write it, and the picture the PC shows
+// for it (U+263A for 01). A file may use either, but only one of them: with both, the cells
+// could not be written back as they were, and the file keeps its bytes. Line breaks are held
+// as CR LF, as in every document; a file whose lines all end in LF alone gets LF again.
 
 // How a document is written to its file.
-enum class TFileEncoding {
-    Cp437, // the bytes as held
-    Utf8, // each byte as the UTF-8 of its character
-    Utf8WithMark, // the same, after the byte order mark EF BB BF
+struct TFileEncoding
+{
+    bool utf8 = false; // each byte as the UTF-8 of its character; else the bytes as held
+    bool byteOrderMark = false; // EF BB BF first
+    bool controlCodes = false; // the control cells as control codes, not pictures
+    bool lfLineEnds = false; // lines end in LF alone, as the file's did (held as CR LF)
+
+    bool operator==(const TFileEncoding &) const = default;
+
+    static const TFileEncoding Cp437;
+    static const TFileEncoding Utf8;
+    static const TFileEncoding Utf8WithMark;
+    static const TFileEncoding Utf8Controls;
+    static const TFileEncoding Utf8ControlsWithMark;
+    // The same encoding with lines ending in LF.
+    TFileEncoding withLfLineEnds() const;
 };
+inline const TFileEncoding TFileEncoding::Cp437 {};
+inline const TFileEncoding TFileEncoding::Utf8 {true};
+inline const TFileEncoding TFileEncoding::Utf8WithMark {true, true};
+inline const TFileEncoding TFileEncoding::Utf8Controls {true, false, true};
+inline const TFileEncoding TFileEncoding::Utf8ControlsWithMark {true, true, true};
+inline TFileEncoding TFileEncoding::withLfLineEnds() const
+{
+    TFileEncoding encoding = *this;
+    encoding.lfLineEnds = true;
+    return encoding;
+}
 
 // A file read as text art in UTF-8.
 struct TUtf8Art
 {
     QByteArray cp437; // one byte per character; line breaks as they stand in the file
-    bool byteOrderMark = false; // the file began with EF BB BF
+    TFileEncoding encoding = TFileEncoding::Utf8; // how to write it back
 };
 
 // The code page 437 bytes of a UTF-8 file that starts with the byte order mark or holds at
 // least one multi-byte character, when every character has a cell; nothing otherwise.
 std::optional<TUtf8Art> asCp437Art(QByteArrayView fileBytes);
 
-// The UTF-8 form of code page 437 bytes: each byte's character (TByteText::toChar), except that
-// CR, LF and tab stay themselves. With the mark, EF BB BF comes first.
-QByteArray utf8FromCp437(QByteArrayView cp437, bool byteOrderMark);
-// The same for a document: its file bytes in the given encoding.
+// The file bytes of code page 437 bytes: as they are for Cp437, else each byte's character
+// (TByteText::toChar, or the control code for a control cell with controlCodes) in UTF-8,
+// except that CR, LF and tab stay themselves and CR LF becomes LF with lfLineEnds; with the
+// mark, EF BB BF comes first.
 QByteArray encodedForFile(const QByteArray &cp437, TFileEncoding encoding);
 
 // Reads a file's bytes as they arrive, piece by piece, and decides on the way whether they are
 // UTF-8 text art:
-// - while everything seen is ASCII with a cell of its own, the bytes pass unchanged (they are
-//   the same in both readings), and nothing is decided;
+// - while everything seen is ASCII, the bytes pass unchanged (they are the same in both
+//   readings), and nothing is decided;
 // - the byte order mark at the start, or a first multi-byte character with a cell, makes it
 //   art: from then on each character becomes its byte;
-// - a byte that is not UTF-8, or a character without a cell, before that makes it raw: the
-//   bytes pass unchanged to the end.
-// A character without a cell, or a byte that is not UTF-8, after the file was taken for art
-// cannot be passed on any more: failed() says so, and the caller reads the file again as raw
-// bytes (the decoder made with TMode::Raw).
+// - a byte that is not UTF-8, a character without a cell, or both characters of the control
+//   cells in one file, before that makes it raw: the bytes pass unchanged to the end.
+// The same after the file was taken for art cannot be passed on any more: failed() says so,
+// and the caller reads the file again as raw bytes (the decoder made with TMode::Raw).
 class TUtf8ArtDecoder
 {
 public:
@@ -68,12 +96,16 @@ public:
 
 private:
     enum class TState { Undecided, Art, Raw, Failed };
+    // Which characters of the control cells, and which line breaks, the file used (TCells::TForm
+    // bits).
+    using TForms = quint8;
 
     qsizetype scanUndecided(QByteArrayView input);
     void convert(QByteArrayView input, qsizetype from);
 
     TState FState;
     bool FMark = false;
+    TForms FForms = 0;
     bool FAtStart = true; // nothing of the file has been passed on yet
     QByteArray FHeld; // the start of a character cut at a piece's end
     QByteArray FJoined; // held bytes and the next piece

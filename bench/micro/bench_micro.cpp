@@ -356,7 +356,7 @@ const QByteArray &utf8Art(std::size_t bytes)
     static std::map<std::size_t, QByteArray> cache;
     QByteArray &entry = cache[bytes];
     if (entry.isEmpty())
-        entry = utf8FromCp437(art(bytes), true);
+        entry = encodedForFile(art(bytes), TFileEncoding::Utf8WithMark);
     return entry;
 }
 
@@ -386,7 +386,7 @@ void cellsToUtf8(benchmark::State &state, std::size_t bytes)
 {
     const QByteArray &source = art(bytes);
     for (auto _ : state)
-        benchmark::DoNotOptimize(utf8FromCp437(source, true));
+        benchmark::DoNotOptimize(encodedForFile(source, TFileEncoding::Utf8WithMark));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * source.size());
 }
 

@@ -120,12 +120,22 @@ private slots:
         QTest::addColumn<QByteArray>("saved"); // unedited
         QTest::newRow("box, CR LF, with the mark")
             << kMark + kBoxUtf8 << kBoxCells << TFileEncoding::Utf8WithMark << kMark + kBoxUtf8;
-        QTest::newRow("box, LF, without the mark") << QByteArray(kBoxUtf8).replace("\r\n", "\n")
-                                                   << kBoxCells << TFileEncoding::Utf8 << kBoxUtf8;
+        // Lines that all end in LF end so again; any CR in the file makes them CR LF.
+        const QByteArray lfBox = QByteArray(kBoxUtf8).replace("\r\n", "\n");
+        QTest::newRow("box, LF, without the mark")
+            << lfBox << kBoxCells << TFileEncoding::Utf8.withLfLineEnds() << lfBox;
+        QTest::newRow("box, LF and CR LF") << lfBox + "\r\n"
+                                           << kBoxCells + "\r\n"
+                                           << TFileEncoding::Utf8 << kBoxUtf8 + "\r\n";
         QTest::newRow("Latin-1") << QByteArray("caf\xE9\r\n") << QByteArray("caf\xE9\r\n")
                                  << TFileEncoding::Cp437 << QByteArray("caf\xE9\r\n");
         const QByteArray cjk = kBoxUtf8 + QString(QStringLiteral(u" 中")).toUtf8();
         QTest::newRow("a CJK character") << cjk << cjk << TFileEncoding::Cp437 << cjk;
+        // As a converter from code page 437 writes it: tab, the control cell 04 and the
+        // end-of-file mark as control codes.
+        const QByteArray converted = kBoxUtf8 + QByteArray("\t\x04\r\n\x1A");
+        QTest::newRow("control codes") << converted << kBoxCells + "\t\x04\r\n\x1A"
+                                       << TFileEncoding::Utf8Controls << converted;
         const QByteArray shared = QString(QStringLiteral(u"\u263A \u0001")).toUtf8();
         QTest::newRow("U+263A and U+0001") << shared << shared << TFileEncoding::Cp437 << shared;
         QTest::newRow("code page 437 art")
@@ -195,7 +205,8 @@ private slots:
     {
         const QByteArray held = FBigText.left(FBigText.indexOf("\r\n", 5 << 20) + 2);
         const QString path = FFolder + QStringLiteral("big-utf8.nfo");
-        TScratch::writeFile(path, kMark + asUtf8(held));
+        const QByteArray file = kMark + asUtf8(held).replace("\n", "\r\n");
+        TScratch::writeFile(path, file);
         TDocument document;
         document.setText("old");
         const std::unique_ptr<QStringList> seen(record(document, this));
@@ -212,13 +223,12 @@ private slots:
         QVERIFY(document.text() == held);
         const QString saved = FFolder + QStringLiteral("big-utf8-saved.nfo");
         document.saveToFile(saved);
-        const QByteArray expected = kMark + asUtf8(held).replace("\n", "\r\n");
-        QVERIFY(TScratch::readFile(saved) == expected);
+        QVERIFY(TScratch::readFile(saved) == file);
         // A save in the background writes the same bytes.
         const QString savedInBackground = FFolder + QStringLiteral("big-utf8-background.nfo");
         document.startSaving(savedInBackground);
         QTRY_VERIFY_WITH_TIMEOUT(!document.isSaving(), 60000);
-        QVERIFY(TScratch::readFile(savedInBackground) == expected);
+        QVERIFY(TScratch::readFile(savedInBackground) == file);
     }
 
     // A big file taken for UTF-8 art until a character without a cell comes far into it: the
@@ -226,7 +236,8 @@ private slots:
     void bigUtf8FileWithAForeignCharacterReadAgain()
     {
         const QByteArray cells = FBigText.left(FBigText.indexOf("\r\n", 5 << 20) + 2);
-        const QByteArray file = asUtf8(cells) + QString(QStringLiteral(u"中\n")).toUtf8();
+        const QByteArray file
+            = asUtf8(cells).replace("\n", "\r\n") + QString(QStringLiteral(u"中\r\n")).toUtf8();
         const QString path = FFolder + QStringLiteral("big-utf8-cjk.nfo");
         TScratch::writeFile(path, file);
         TDocument document;
@@ -240,7 +251,7 @@ private slots:
         QCOMPARE(*seen, (QStringList {"started", "reset", "reset", "changed", "finished"}));
         QCOMPARE(document.encoding(), TFileEncoding::Cp437);
         QCOMPARE(encodingChanged.size(), 2);
-        QVERIFY(document.text() == QByteArray(file).replace("\n", "\r\n"));
+        QVERIFY(document.text() == file);
     }
 
     void changeEvents_data()
