@@ -20,6 +20,8 @@ TWindowOptions readWindowOptions(const QString &settingsFile)
     options.lastStyle = ini.ReadInteger(Section, "LastStyle", defaults.lastStyle);
     options.invert = ini.ReadBool(Section, "Invert", defaults.invert);
     options.readOnly = ini.ReadBool(Section, "ReadOnly", defaults.readOnly);
+    const int zoom = ini.ReadInteger(Section, "Zoom", defaults.zoom);
+    options.zoom = zoom >= 1 && zoom <= TWindowOptions::kMaxZoom ? zoom : defaults.zoom;
     return options;
 }
 
@@ -34,4 +36,8 @@ void writeWindowOptions(const QString &settingsFile, const TWindowOptions &optio
         ini.WriteInteger(Section, "Width", options.width);
         ini.WriteInteger(Section, "Height", options.height);
     }
+    // No stored value holds a line break, so this default tells a missing key.
+    const QByteArray missing = QByteArrayLiteral("\n");
+    if (options.zoom != 1 || ini.ReadString(Section, "Zoom", missing) != missing)
+        ini.WriteInteger(Section, "Zoom", options.zoom);
 }
