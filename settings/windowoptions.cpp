@@ -3,6 +3,8 @@
 
 #include "profile.h"
 
+#include <algorithm>
+
 namespace {
 
 const QByteArray Section = QByteArrayLiteral("Options");
@@ -20,8 +22,8 @@ TWindowOptions readWindowOptions(const QString &settingsFile)
     options.lastStyle = ini.ReadInteger(Section, "LastStyle", defaults.lastStyle);
     options.invert = ini.ReadBool(Section, "Invert", defaults.invert);
     options.readOnly = ini.ReadBool(Section, "ReadOnly", defaults.readOnly);
-    const int zoom = ini.ReadInteger(Section, "Zoom", defaults.zoom);
-    options.zoom = zoom >= 1 && zoom <= TWindowOptions::kMaxZoom ? zoom : defaults.zoom;
+    options.zoom
+        = std::clamp(ini.ReadInteger(Section, "Zoom", defaults.zoom), 1, TWindowOptions::kMaxZoom);
     return options;
 }
 

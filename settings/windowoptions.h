@@ -13,8 +13,8 @@ struct TWindowOptions
     int lastStyle = 0; // index in the style list; -1 or any index outside it: no style
     bool invert = false;
     bool readOnly = true;
-    // The text area's zoom (key "Zoom"), 1 to kMaxZoom; any other stored value reads as 1.
-    // Other programs reading the file pass over the key.
+    // The text area's zoom (key "Zoom"), 1 to kMaxZoom; a stored number outside that reads as
+    // the nearest of them. Other programs reading the file pass over the key.
     static constexpr int kMaxZoom = 4;
     int zoom = 1;
 };

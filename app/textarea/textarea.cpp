@@ -13,12 +13,12 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QImage>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -38,6 +38,17 @@ constexpr int kAutoScrollMs = 50;
 constexpr int kWheelNotch = 120;
 // Below any difference a screen's scale makes in a pixel count.
 constexpr qreal kPixelSlack = 1e-6;
+
+// The device pixels wholly inside a rectangle of device coordinates.
+QRect wholeDevicePixels(const QRectF &rect)
+{
+    const QPoint topLeft(int(std::ceil(rect.left() - kPixelSlack)),
+                         int(std::ceil(rect.top() - kPixelSlack)));
+    const QPoint end(int(std::floor(rect.right() + kPixelSlack)),
+                     int(std::floor(rect.bottom() + kPixelSlack)));
+    return QRect(topLeft,
+                 QSize(std::max(0, end.x() - topLeft.x()), std::max(0, end.y() - topLeft.y())));
+}
 // How far the text an input method sees reaches on each side of the caret.
 constexpr qsizetype kSurroundingReach = 1024;
 
@@ -280,8 +291,7 @@ void TTextArea::announceWholeText()
 
 void TTextArea::rememberView()
 {
-    FBeforeLoad = {FCaret, FAnchor, horizontalScrollBar()->value(),
-                   verticalScrollBar()->value()};
+    FBeforeLoad = {FCaret, FAnchor, horizontalScrollBar()->value(), verticalScrollBar()->value()};
 }
 
 void TTextArea::restoreView()
@@ -301,8 +311,8 @@ void TTextArea::restoreView()
 void TTextArea::replaceSelection(const QByteArray &bytes)
 {
     FDocument->finishLoading();
-    const TTextBuffer::TReplaced done = FDocument->replaceUnrecorded(
-            selectionStart(), selectionEnd() - selectionStart(), bytes);
+    const TTextBuffer::TReplaced done
+        = FDocument->replaceUnrecorded(selectionStart(), selectionEnd() - selectionStart(), bytes);
     afterEdit(done.start + done.inserted.size());
 }
 
@@ -766,13 +776,17 @@ std::optional<TTextArea::TKeyCommand> TTextArea::keyCommandOf(const QKeyEvent *e
          [](const QKeyEvent *e) { return isPlainKey(e, {Qt::Key_Backspace}); },
          TKeyAction::DeleteBackward},
         {QKeySequence::UnknownKey,
-         [](const QKeyEvent *e) { return isPlainKey(e, {Qt::Key_Return, Qt::Key_Enter}); },
+         [](const QKeyEvent *e) {
+             return isPlainKey(e, {Qt::Key_Return, Qt::Key_Enter});
+         },
          TKeyAction::NewLine},
         {QKeySequence::UnknownKey, [](const QKeyEvent *e) { return isPlainKey(e, {Qt::Key_Tab}); },
          TKeyAction::Tab},
         // Ctrl+= is Ctrl+plus on keyboards whose plus needs Shift.
         {QKeySequence::UnknownKey,
-         [](const QKeyEvent *e) { return isControlKey(e, {Qt::Key_Plus, Qt::Key_Equal}); },
+         [](const QKeyEvent *e) {
+             return isControlKey(e, {Qt::Key_Plus, Qt::Key_Equal});
+         },
          TKeyAction::ZoomIn},
         {QKeySequence::UnknownKey,
          [](const QKeyEvent *e) { return isControlKey(e, {Qt::Key_Minus}); }, TKeyAction::ZoomOut},
@@ -1255,12 +1269,12 @@ void TTextArea::scrollContentsBy(int, int)
 
 int TTextArea::visibleLines() const
 {
-    return std::max(1, int(rasterSize().height() / FLineHeight + kPixelSlack));
+    return std::max(1, rasterSize().height() / FLineHeight);
 }
 
 int TTextArea::visibleColumns() const
 {
-    return std::max(1, int(rasterSize().width() / FCellWidth + kPixelSlack));
+    return std::max(1, rasterSize().width() / FCellWidth);
 }
 
 // Device pixels per font pixel: the zoom times the screen's scale, rounded down to a whole
@@ -1275,16 +1289,35 @@ int TTextArea::pixelFactor() const
     return std::max(1, int(std::floor(scaled + kPixelSlack)));
 }
 
-// The viewport's size in font pixels.
-QSizeF TTextArea::rasterSize() const
+// The viewport in the device pixels of the window it is painted in. On a screen scaled by a
+// fraction its edges may lie inside device pixels; the font pixels then start at the first
+// whole one, as paintEvent() draws them.
+QRectF TTextArea::deviceRect() const
 {
-    return QSizeF(viewport()->size()) * viewport()->devicePixelRatioF() / pixelFactor();
+    const qreal scale = viewport()->devicePixelRatioF();
+    return QRectF(QPointF(viewport()->mapTo(viewport()->window(), QPoint())) * scale,
+                  QSizeF(viewport()->size()) * scale);
+}
+
+// The whole font pixels the viewport shows.
+QSize TTextArea::rasterSize() const
+{
+    const QSize device = wholeDevicePixels(deviceRect()).size();
+    const int factor = pixelFactor();
+    return QSize(device.width() / factor, device.height() / factor);
+}
+
+// How far the first whole device pixel lies past the viewport's edge, below one pixel.
+QPointF TTextArea::gridShift() const
+{
+    const QRectF device = deviceRect();
+    return QPointF(wholeDevicePixels(device).topLeft()) - device.topLeft();
 }
 
 QPoint TTextArea::toRaster(const QPoint &point) const
 {
     const QPointF raster
-        = QPointF(point) * viewport()->devicePixelRatioF() / pixelFactor();
+        = (QPointF(point) * viewport()->devicePixelRatioF() - gridShift()) / pixelFactor();
     return QPoint(int(std::floor(raster.x() + kPixelSlack)),
                   int(std::floor(raster.y() + kPixelSlack)));
 }
@@ -1293,16 +1326,17 @@ QPoint TTextArea::toRaster(const QPoint &point) const
 // scaled by a fraction).
 QRect TTextArea::toViewport(const QRect &raster) const
 {
-    const qreal scale = pixelFactor() / viewport()->devicePixelRatioF();
-    return QRectF(QPointF(raster.topLeft()) * scale, QSizeF(raster.size()) * scale)
+    const int factor = pixelFactor();
+    const qreal scale = viewport()->devicePixelRatioF();
+    return QRectF((QPointF(raster.topLeft()) * factor + gridShift()) / scale,
+                  QSizeF(raster.size()) * factor / scale)
         .toAlignedRect();
 }
 
 bool TTextArea::isCaretInView() const
 {
     const QRect caret = rasterCaretRect();
-    return caret.top() >= 0 && caret.left() >= 0
-        && caret.top() < visibleLines() * FLineHeight
+    return caret.top() >= 0 && caret.left() >= 0 && caret.top() < visibleLines() * FLineHeight
         && caret.left() < visibleColumns() * FCellWidth;
 }
 
@@ -1436,8 +1470,7 @@ void TTextArea::paintEvent(QPaintEvent *event)
     // the viewport, which on a screen scaled by a fraction may lie inside a pixel.
     const QTransform toDevice = painter.deviceTransform();
     const QPointF origin = toDevice.map(QPointF(0, 0));
-    const QPoint grid(int(std::ceil(origin.x() - kPixelSlack)),
-                      int(std::ceil(origin.y() - kPixelSlack)));
+    const QPoint grid = wholeDevicePixels(QRectF(origin, QSizeF())).topLeft();
     const QRectF device = toDevice.mapRect(QRectF(event->rect()));
     const QRect area = QRectF((device.topLeft() - QPointF(grid)) / factor, device.size() / factor)
                            .toAlignedRect()

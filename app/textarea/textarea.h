@@ -215,7 +215,9 @@ private:
     // the screen's scale enlarge by a whole number of device pixels (pixelFactor()).
     const TTextBuffer &buffer() const { return FDocument->buffer(); }
     int pixelFactor() const;
-    QSizeF rasterSize() const;
+    QRectF deviceRect() const;
+    QSize rasterSize() const;
+    QPointF gridShift() const;
     QPoint toRaster(const QPoint &point) const;
     QRect toViewport(const QRect &raster) const;
     QRect rasterCellRect(qsizetype pos) const;

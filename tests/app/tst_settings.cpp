@@ -364,19 +364,22 @@ private slots:
 
         const QByteArray options = "LastStyle=0\r\nInvert=0\r\nReadOnly=1\r\nMaximized=0\r\n"
                                    "Width=640\r\nHeight=460\r\n";
-        QTest::newRow("never zoomed") << QByteArray() << 1 << QList<int>()
-                                      << QByteArray("[Options]\r\n" + options);
+        QTest::newRow("never zoomed")
+            << QByteArray() << 1 << QList<int>() << QByteArray("[Options]\r\n" + options);
         QTest::newRow("zoomed in, written last")
             << QByteArray() << 1 << QList<int>({Qt::Key_Plus, Qt::Key_Plus})
             << QByteArray("[Options]\r\n" + options + "Zoom=3\r\n");
         QTest::newRow("a stored zoom, changed where it stands")
             << QByteArray("[Options]\r\nZoom=3\r\n") << 3 << QList<int>({Qt::Key_Minus})
             << QByteArray("[Options]\r\nZoom=2\r\n" + options);
-        QTest::newRow("back to 1x") << QByteArray("[Options]\r\nZoom=4\r\n") << 4
-                                    << QList<int>({Qt::Key_0})
-                                    << QByteArray("[Options]\r\nZoom=1\r\n" + options);
-        QTest::newRow("a zoom past the largest starts at 1x")
-            << QByteArray("[Options]\r\nZoom=7\r\n") << 1 << QList<int>()
+        QTest::newRow("back to 1x")
+            << QByteArray("[Options]\r\nZoom=4\r\n") << 4 << QList<int>({Qt::Key_0})
+            << QByteArray("[Options]\r\nZoom=1\r\n" + options);
+        QTest::newRow("a zoom past the largest starts at 4x")
+            << QByteArray("[Options]\r\nZoom=7\r\n") << 4 << QList<int>()
+            << QByteArray("[Options]\r\nZoom=4\r\n" + options);
+        QTest::newRow("a zoom that is no number starts at 1x")
+            << QByteArray("[Options]\r\nZoom=large\r\n") << 1 << QList<int>()
             << QByteArray("[Options]\r\nZoom=1\r\n" + options);
     }
     void zoomIsKeptFromRunToRun()

@@ -112,10 +112,10 @@ struct TShownArea
         const qreal scale = window.devicePixelRatioF();
         const QRectF inside(QPointF(area->viewport()->mapTo(&window, QPoint())) * scale,
                             QSizeF(area->viewport()->size()) * scale);
-        *viewport = QRect(QPoint(int(std::ceil(inside.left() - 1e-6)),
-                                 int(std::ceil(inside.top() - 1e-6))),
-                          QPoint(int(std::floor(inside.right() + 1e-6)) - 1,
-                                 int(std::floor(inside.bottom() + 1e-6)) - 1));
+        *viewport = QRect(
+            QPoint(int(std::ceil(inside.left() - 1e-6)), int(std::ceil(inside.top() - 1e-6))),
+            QPoint(int(std::floor(inside.right() + 1e-6)) - 1,
+                   int(std::floor(inside.bottom() + 1e-6)) - 1));
         return shown;
     }
 };
@@ -150,10 +150,11 @@ private slots:
                         "\xB0\xB0\xB0\xB1\xB1\xB1\xB2\xB2\xB2\xDB\xDB\xDB\xDF\xDC\xDE\xDD\r\n"
                         "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB")},
             {"all 256 bytes in rows", allBytesInRows()},
-            {"tabs", QByteArray("\xDB\tA\tB\r\n"
-                                "1234567\t\xDB\r\n"
-                                "12345678\t\xDB\r\n"
-                                "\t\t\xB3")},
+            {"tabs",
+             QByteArray("\xDB\tA\tB\r\n"
+                        "1234567\t\xDB\r\n"
+                        "12345678\t\xDB\r\n"
+                        "\t\t\xB3")},
             {"lone CR and LF", QByteArray("\xB3\r\xB3\n\xB3\r\n\xC1")},
         };
         for (int zoom = 1; zoom <= TTextArea::kMaxZoom; ++zoom) {
@@ -174,7 +175,7 @@ private slots:
         // viewport's first whole device pixel.
         const int factor = pixelFactor(zoom, shown.window.devicePixelRatioF());
         QVERIFY2(viewport.width() >= reference.width() * factor
-                         && viewport.height() >= reference.height() * factor,
+                     && viewport.height() >= reference.height() * factor,
                  "the text area is smaller than the text");
         const QPoint ink = inkOrigin(image, viewport) - viewport.topLeft();
         QVERIFY2(ink.x() >= 0, "the text area shows nothing");
@@ -192,8 +193,8 @@ private slots:
         for (int y = viewport.top(); y <= viewport.bottom(); ++y) {
             for (int x = viewport.left(); x <= viewport.right(); ++x) {
                 const QPoint at = rasterPixel(QPoint(x, y) - viewport.topLeft()) - offset;
-                const QRgb expected = reference.rect().contains(at) ? reference.pixel(at)
-                                                                    : kBackground;
+                const QRgb expected
+                    = reference.rect().contains(at) ? reference.pixel(at) : kBackground;
                 if (image.pixel(x, y) != expected) {
                     image.save(QStringLiteral("shown.png"));
                     reference.save(QStringLiteral("reference.png"));
@@ -249,15 +250,88 @@ private slots:
         QCOMPARE(runs(origin + QPoint(cellWidth / 2, lineHeight), QPoint(0, 1), lineHeight),
                  TRuns({{4 * factor, factor}, {7 * factor, factor}}));
         // Across the two vertical lines, and along both horizontal lines without a gap.
-        QCOMPARE(runs(origin + QPoint(0, 2 * lineHeight + lineHeight / 2), QPoint(1, 0),
-                      2 * cellWidth),
-                 TRuns({{3 * factor, 2 * factor},
-                        {cellWidth + factor, 2 * factor},
-                        {cellWidth + 5 * factor, 2 * factor}}));
+        QCOMPARE(
+            runs(origin + QPoint(0, 2 * lineHeight + lineHeight / 2), QPoint(1, 0), 2 * cellWidth),
+            TRuns({{3 * factor, 2 * factor},
+                   {cellWidth + factor, 2 * factor},
+                   {cellWidth + 5 * factor, 2 * factor}}));
         QCOMPARE(runs(origin + QPoint(0, 5 * factor), QPoint(1, 0), 2 * cellWidth),
                  TRuns({{0, 2 * cellWidth}}));
         QCOMPARE(runs(origin + QPoint(0, lineHeight + 7 * factor), QPoint(1, 0), 2 * cellWidth),
                  TRuns({{0, 2 * cellWidth}}));
+    }
+
+    // The mouse, the rectangles given to input methods and assistive technology and a page
+    // of scrolling take the cells where they are painted, on this screen at every zoom.
+    void cellsAreFoundWhereTheyArePainted_data()
+    {
+        QTest::addColumn<int>("zoom");
+        for (int zoom = 1; zoom <= TTextArea::kMaxZoom; ++zoom)
+            QTest::addRow("%dx", zoom) << zoom;
+    }
+    void cellsAreFoundWhereTheyArePainted()
+    {
+        QFETCH(int, zoom);
+        const QList<QByteArray> lines = {QByteArray("\xDB \xDB\t\xDB"), QByteArray(" \xDB\xDB")};
+        const QByteArray document = lines.join("\r\n");
+        TShownArea shown(document, zoom, QSize(80, 24));
+        QRect viewport;
+        const QImage image = shown.grab(&viewport);
+        const qreal scale = shown.window.devicePixelRatioF();
+        const int factor = pixelFactor(zoom, scale);
+        TTextArea *area = shown.area;
+        QWidget *view = area->viewport();
+        const QPoint viewOffset = view->mapTo(&shown.window, QPoint());
+        // A device pixel of the window as a point of the viewport.
+        const auto toView = [&](QPoint device) {
+            return QPoint(int(std::floor(device.x() / scale)), int(std::floor(device.y() / scale)))
+                - viewOffset;
+        };
+
+        qsizetype pos = 0;
+        for (int line = 0; line < lines.size(); ++line, pos += 2) {
+            int column = 0;
+            for (char byte : lines[line]) {
+                const int cells = byte == '\t' ? 8 - column % 8 : 1;
+                // The cell as painted, in device pixels of the window.
+                const QRect painted(viewport.topLeft()
+                                        + QPoint(column * 8 * factor, line * 12 * factor),
+                                    QSize(cells * 8 * factor, 12 * factor));
+                const QString where = QStringLiteral("line %1 column %2").arg(line).arg(column);
+                QVERIFY2((image.pixel(painted.center()) != kBackground) == (byte == '\xDB'),
+                         qPrintable(where));
+                QVERIFY2(area->positionUnder(toView(painted.center())) == pos,
+                         qPrintable(where
+                                    + QStringLiteral(": under the mouse is %1")
+                                          .arg(area->positionUnder(toView(painted.center())))));
+                // Reported in whole pixels of the viewport: within one of the painted cell.
+                const QRect reported = area->cellRect(pos).translated(viewOffset);
+                const QRectF device(QPointF(reported.topLeft()) * scale,
+                                    QSizeF(reported.size()) * scale);
+                const auto near = [&](qreal a, int b) { return std::abs(a - b) <= scale; };
+                QVERIFY2(near(device.left(), painted.left()) && near(device.top(), painted.top())
+                             && near(device.right(), painted.right() + 1)
+                             && near(device.bottom(), painted.bottom() + 1),
+                         qPrintable(where
+                                    + QStringLiteral(": cell reported at %1,%2 %3x%4")
+                                          .arg(reported.x())
+                                          .arg(reported.y())
+                                          .arg(reported.width())
+                                          .arg(reported.height())));
+                // A click in the left quarter of a cell puts the caret before it.
+                QTest::mouseClick(view, Qt::LeftButton, {},
+                                  toView(painted.topLeft() + QPoint(2 * factor, 6 * factor)));
+                QVERIFY2(area->cursorPosition() == pos,
+                         qPrintable(where
+                                    + QStringLiteral(": the click put the caret at %1")
+                                          .arg(area->cursorPosition())));
+                column += cells;
+                ++pos;
+            }
+        }
+        // A page is the lines painted whole.
+        QCOMPARE(area->verticalScrollBar()->pageStep(), viewport.height() / (12 * factor));
+        QCOMPARE(area->horizontalScrollBar()->pageStep(), viewport.width() / (8 * factor));
     }
 };
 

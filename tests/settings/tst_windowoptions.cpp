@@ -109,7 +109,8 @@ private slots:
         row("Maximized=false is not a number", "Maximized=false", defaults);
         row("Zoom=3", "Zoom=3", with(&O::zoom, 3));
         row("Zoom=4", "Zoom=4", with(&O::zoom, 4));
-        row("Zoom=5 is past the largest: 1", "Zoom=5", defaults);
+        row("Zoom=5 is past the largest: 4", "Zoom=5", with(&O::zoom, 4));
+        row("Zoom=2147483647 is 4", "Zoom=2147483647", with(&O::zoom, 4));
         row("Zoom=0 is 1", "Zoom=0", defaults);
         row("Zoom=-2 is 1", "Zoom=-2", defaults);
         row("Zoom=big is not a number", "Zoom=big", defaults);
@@ -149,7 +150,7 @@ private slots:
             << optionsSection({"Zoom=3", "LastStyle=2"}) << std::optional(normal) << normal
             << optionsSection({"Zoom=1", "LastStyle=2", "Invert=1", "ReadOnly=0", "Maximized=0",
                                "Width=800", "Height=600"});
-        QTest::newRow("an unreadable zoom is written over")
+        QTest::newRow("a zoom out of range is written over")
             << optionsSection({"Zoom=9"}) << std::optional(normal) << normal
             << optionsSection({"Zoom=1", "LastStyle=2", "Invert=1", "ReadOnly=0", "Maximized=0",
                                "Width=800", "Height=600"});
