@@ -49,6 +49,7 @@ QRect wholeDevicePixels(const QRectF &rect)
     return QRect(topLeft,
                  QSize(std::max(0, end.x() - topLeft.x()), std::max(0, end.y() - topLeft.y())));
 }
+
 // How far the text an input method sees reaches on each side of the caret.
 constexpr qsizetype kSurroundingReach = 1024;
 

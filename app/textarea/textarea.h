@@ -151,8 +151,23 @@ private:
     // What the user does with keys: one table says which keys they are (for the shortcut
     // override as well as for the key press) and what each does.
     enum class TKeyAction {
-        Cut, Copy, Paste, Undo, Redo, SelectAll, DeleteWordBackward, DeleteWordForward,
-        DeleteForward, DeleteBackward, NewLine, Tab, Move, Type, ZoomIn, ZoomOut, ZoomReset,
+        Cut,
+        Copy,
+        Paste,
+        Undo,
+        Redo,
+        SelectAll,
+        DeleteWordBackward,
+        DeleteWordForward,
+        DeleteForward,
+        DeleteBackward,
+        NewLine,
+        Tab,
+        Move,
+        Type,
+        ZoomIn,
+        ZoomOut,
+        ZoomReset,
     };
     struct TKeyCommand
     {

@@ -296,7 +296,8 @@ void memcpyOfFont(benchmark::State &state)
 // A window's worth of text art painted by the text area at a zoom: the cells drawn and, when
 // zoomed, each font pixel enlarged. Set beside memcpy of the frame's bytes.
 constexpr QSize kPaintFrame(1000, 700);
-constexpr std::size_t kPaintFrameBytes = std::size_t(kPaintFrame.width()) * kPaintFrame.height() * 4;
+constexpr std::size_t kPaintFrameBytes
+    = std::size_t(kPaintFrame.width()) * kPaintFrame.height() * 4;
 
 void textAreaPaint(benchmark::State &state, int zoom)
 {

@@ -130,8 +130,17 @@ enum class TRoute { Typing, Paste, InputMethod, MiddleClick };
 
 // What the user does to change the zoom (or, for the last, to scroll).
 enum class TZoomInput {
-    CtrlPlus, CtrlShiftPlus, CtrlEqual, CtrlKeypadPlus, CtrlMinus, CtrlKeypadMinus, Ctrl0,
-    WheelUp, WheelDown, HalfNotchUp, WheelDownWithoutCtrl,
+    CtrlPlus,
+    CtrlShiftPlus,
+    CtrlEqual,
+    CtrlKeypadPlus,
+    CtrlMinus,
+    CtrlKeypadMinus,
+    Ctrl0,
+    WheelUp,
+    WheelDown,
+    HalfNotchUp,
+    WheelDownWithoutCtrl,
 };
 
 void turnWheel(TTextArea &area, int delta, Qt::KeyboardModifiers modifiers)
@@ -1202,8 +1211,7 @@ private slots:
         if (topLineAfter >= 0)
             QCOMPARE(area->verticalScrollBar()->value(), topLineAfter);
         else
-            QVERIFY(area->viewport()->rect().contains(
-                area->cellRect(area->cursorPosition())));
+            QVERIFY(area->viewport()->rect().contains(area->cellRect(area->cursorPosition())));
     }
 
     // In a system font whose glyphs are not whole pixels wide, cells stay in their columns.
