@@ -3,6 +3,7 @@
 // of recently left documents with its submenu.
 #include "mKelvane.h"
 
+#include "app/textarea/textarea.h"
 #include "app/toolbarimages.h"
 #include "document/document.h"
 #include "platform/errorbox.h"
@@ -16,6 +17,9 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSignalBlocker>
+
+// The settings file keeps every zoom the text area can show.
+static_assert(TWindowOptions::kMaxZoom == TTextArea::kMaxZoom);
 
 namespace {
 
@@ -59,6 +63,7 @@ void TKelvane::LoadSettings()
 
     ui->tbtToggleReadOnly->setChecked(options.readOnly);
     tbtToggleReadOnlyClick();
+    ui->meNFOFile->setZoom(options.zoom);
 
     FRecentFiles.load();
     FRecentCount = quint8(FRecentFiles.entries().size());
@@ -77,6 +82,7 @@ void TKelvane::SaveSettings()
     const QSize size = normalGeometry().size();
     options.width = size.width();
     options.height = size.height();
+    options.zoom = ui->meNFOFile->zoom();
     writeWindowOptions(settingsFile(), options);
 }
 

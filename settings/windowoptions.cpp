@@ -3,6 +3,8 @@
 
 #include "profile.h"
 
+#include <algorithm>
+
 namespace {
 
 const QByteArray Section = QByteArrayLiteral("Options");
@@ -20,6 +22,8 @@ TWindowOptions readWindowOptions(const QString &settingsFile)
     options.lastStyle = ini.ReadInteger(Section, "LastStyle", defaults.lastStyle);
     options.invert = ini.ReadBool(Section, "Invert", defaults.invert);
     options.readOnly = ini.ReadBool(Section, "ReadOnly", defaults.readOnly);
+    options.zoom
+        = std::clamp(ini.ReadInteger(Section, "Zoom", defaults.zoom), 1, TWindowOptions::kMaxZoom);
     return options;
 }
 
@@ -34,4 +38,8 @@ void writeWindowOptions(const QString &settingsFile, const TWindowOptions &optio
         ini.WriteInteger(Section, "Width", options.width);
         ini.WriteInteger(Section, "Height", options.height);
     }
+    // No stored value holds a line break, so this default tells a missing key.
+    const QByteArray missing = QByteArrayLiteral("\n");
+    if (options.zoom != 1 || ini.ReadString(Section, "Zoom", missing) != missing)
+        ini.WriteInteger(Section, "Zoom", options.zoom);
 }

@@ -13,6 +13,10 @@ struct TWindowOptions
     int lastStyle = 0; // index in the style list; -1 or any index outside it: no style
     bool invert = false;
     bool readOnly = true;
+    // The text area's zoom (key "Zoom"), 1 to kMaxZoom; a stored number outside that reads as
+    // the nearest of them. Other programs reading the file pass over the key.
+    static constexpr int kMaxZoom = 4;
+    int zoom = 1;
 };
 
 // Reads the options from the settings file (kelvane.ini with its full path). Never fails: a
@@ -22,6 +26,7 @@ TWindowOptions readWindowOptions(const QString &settingsFile);
 
 // Writes LastStyle, Invert, ReadOnly, Maximized and then, only when not maximized, Width and
 // Height, each straight to the file. A maximized window leaves the size of an earlier run in
-// the file. A failed write throws TFileError naming the file; the keys after it are not
-// written.
+// the file. Zoom comes last, and only when it is not 1 or the file has the key already: a
+// file of someone who never zooms keeps just the keys above. A failed write throws TFileError
+// naming the file; the keys after it are not written.
 void writeWindowOptions(const QString &settingsFile, const TWindowOptions &options);

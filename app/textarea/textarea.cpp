@@ -13,18 +13,20 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QImage>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -32,6 +34,22 @@ namespace {
 
 constexpr int kCaretWidth = 2;
 constexpr int kAutoScrollMs = 50;
+// One notch of a mouse wheel, in eighths of a degree; a zoom step takes one.
+constexpr int kWheelNotch = 120;
+// Below any difference a screen's scale makes in a pixel count.
+constexpr qreal kPixelSlack = 1e-6;
+
+// The device pixels wholly inside a rectangle of device coordinates.
+QRect wholeDevicePixels(const QRectF &rect)
+{
+    const QPoint topLeft(int(std::ceil(rect.left() - kPixelSlack)),
+                         int(std::ceil(rect.top() - kPixelSlack)));
+    const QPoint end(int(std::floor(rect.right() + kPixelSlack)),
+                     int(std::floor(rect.bottom() + kPixelSlack)));
+    return QRect(topLeft,
+                 QSize(std::max(0, end.x() - topLeft.x()), std::max(0, end.y() - topLeft.y())));
+}
+
 // How far the text an input method sees reaches on each side of the caret.
 constexpr qsizetype kSurroundingReach = 1024;
 
@@ -116,6 +134,14 @@ bool isTyping(const QKeyEvent *event)
 bool isPlainKey(const QKeyEvent *event, std::initializer_list<int> keys)
 {
     return withoutCommandModifiers(event)
+        && std::find(keys.begin(), keys.end(), event->key()) != keys.end();
+}
+
+// Ctrl with one of the keys, from the main keys or the keypad. Shift may be held too: plus is
+// a shifted key on many keyboards.
+bool isControlKey(const QKeyEvent *event, std::initializer_list<int> keys)
+{
+    return (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::ControlModifier
         && std::find(keys.begin(), keys.end(), event->key()) != keys.end();
 }
 
@@ -266,8 +292,7 @@ void TTextArea::announceWholeText()
 
 void TTextArea::rememberView()
 {
-    FBeforeLoad = {FCaret, FAnchor, horizontalScrollBar()->value(),
-                   verticalScrollBar()->value()};
+    FBeforeLoad = {FCaret, FAnchor, horizontalScrollBar()->value(), verticalScrollBar()->value()};
 }
 
 void TTextArea::restoreView()
@@ -291,8 +316,8 @@ void TTextArea::replaceSelection(const QByteArray &bytes)
         return;
     }
     FDocument->finishLoading();
-    const TTextBuffer::TReplaced done = FDocument->replaceUnrecorded(
-            selectionStart(), selectionEnd() - selectionStart(), bytes);
+    const TTextBuffer::TReplaced done
+        = FDocument->replaceUnrecorded(selectionStart(), selectionEnd() - selectionStart(), bytes);
     afterEdit(done.start + done.inserted.size());
 }
 
@@ -334,6 +359,21 @@ QColor TTextArea::backgroundColor() const
 void TTextArea::setBackgroundColor(const QColor &color)
 {
     FBackgroundColor = color;
+    viewport()->update();
+}
+
+void TTextArea::setZoom(int zoom)
+{
+    zoom = std::clamp(zoom, 1, kMaxZoom);
+    if (zoom == FZoom)
+        return;
+    const bool caretInView = isCaretInView();
+    FZoom = zoom;
+    updateScrollBars();
+    if (caretInView)
+        ensureCaretVisible();
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
     viewport()->update();
 }
 
@@ -514,12 +554,13 @@ void TTextArea::moveVertically(qsizetype lines, bool select)
 
 qsizetype TTextArea::positionAt(const QPoint &point) const
 {
-    const int y = point.y();
+    const QPoint raster = toRaster(point);
+    const int y = raster.y();
     const qsizetype row = y >= 0 ? y / FLineHeight : (y - FLineHeight + 1) / FLineHeight;
     const qsizetype line
         = std::clamp<qsizetype>(firstVisibleLine() + row, 0, buffer().lineCount() - 1);
     const qsizetype column
-        = firstVisibleColumn() + (std::max(point.x(), 0) + FCellWidth / 2) / FCellWidth;
+        = firstVisibleColumn() + (std::max(raster.x(), 0) + FCellWidth / 2) / FCellWidth;
     return buffer().positionAtColumn(line, column);
 }
 
@@ -747,10 +788,22 @@ std::optional<TTextArea::TKeyCommand> TTextArea::keyCommandOf(const QKeyEvent *e
          [](const QKeyEvent *e) { return isPlainKey(e, {Qt::Key_Backspace}); },
          TKeyAction::DeleteBackward},
         {QKeySequence::UnknownKey,
-         [](const QKeyEvent *e) { return isPlainKey(e, {Qt::Key_Return, Qt::Key_Enter}); },
+         [](const QKeyEvent *e) {
+             return isPlainKey(e, {Qt::Key_Return, Qt::Key_Enter});
+         },
          TKeyAction::NewLine},
         {QKeySequence::UnknownKey, [](const QKeyEvent *e) { return isPlainKey(e, {Qt::Key_Tab}); },
          TKeyAction::Tab},
+        // Ctrl+= is Ctrl+plus on keyboards whose plus needs Shift.
+        {QKeySequence::UnknownKey,
+         [](const QKeyEvent *e) {
+             return isControlKey(e, {Qt::Key_Plus, Qt::Key_Equal});
+         },
+         TKeyAction::ZoomIn},
+        {QKeySequence::UnknownKey,
+         [](const QKeyEvent *e) { return isControlKey(e, {Qt::Key_Minus}); }, TKeyAction::ZoomOut},
+        {QKeySequence::UnknownKey, [](const QKeyEvent *e) { return isControlKey(e, {Qt::Key_0}); },
+         TKeyAction::ZoomReset},
     };
     for (const TBinding &binding : kBindings) {
         if (binding.matches ? binding.matches(event) : event->matches(binding.key))
@@ -813,6 +866,15 @@ void TTextArea::runKeyCommand(const TKeyCommand &command, const QKeyEvent *event
         break;
     case TKeyAction::Type:
         typeText(event->text());
+        break;
+    case TKeyAction::ZoomIn:
+        setZoom(FZoom + 1);
+        break;
+    case TKeyAction::ZoomOut:
+        setZoom(FZoom - 1);
+        break;
+    case TKeyAction::ZoomReset:
+        setZoom(1);
         break;
     }
 }
@@ -1001,8 +1063,8 @@ TTextArea::TSurrounding TTextArea::surrounding() const
     return {from, to};
 }
 
-// The caret's place in the viewport; while composing, inside the pre-edit.
-QRect TTextArea::caretRect() const
+// The caret's place in the raster; while composing, inside the pre-edit.
+QRect TTextArea::rasterCaretRect() const
 {
     const qsizetype line = buffer().lineOf(FCaret);
     qsizetype column = buffer().columnOf(buffer().lineStart(line), FCaret);
@@ -1010,6 +1072,12 @@ QRect TTextArea::caretRect() const
         column += std::max<qsizetype>(FPreeditCursor, 0);
     return QRect(toInt((column - firstVisibleColumn()) * FCellWidth),
                  toInt((line - firstVisibleLine()) * FLineHeight), kCaretWidth, FLineHeight);
+}
+
+// The caret's place in the viewport.
+QRect TTextArea::caretRect() const
+{
+    return toViewport(rasterCaretRect());
 }
 
 // The input method sees the caret's line (or a window of it) as the surrounding text; its
@@ -1031,8 +1099,8 @@ QVariant TTextArea::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImCursorRectangle:
         return caretRect().translated(viewport()->geometry().topLeft());
     case Qt::ImAnchorRectangle: {
-        const QRect anchor = cellRect(FAnchor);
-        return QRect(anchor.topLeft(), QSize(kCaretWidth, FLineHeight))
+        const QRect anchor = rasterCellRect(FAnchor);
+        return toViewport(QRect(anchor.topLeft(), QSize(kCaretWidth, FLineHeight)))
             .translated(viewport()->geometry().topLeft());
     }
     case Qt::ImInputItemClipRectangle:
@@ -1118,6 +1186,26 @@ void TTextArea::mouseDoubleClickEvent(QMouseEvent *event)
     selectWordAt(positionAt(event->position().toPoint()));
 }
 
+// With Ctrl the wheel zooms, a step for each notch; small steps (of a touchpad) add up.
+void TTextArea::wheelEvent(QWheelEvent *event)
+{
+    if ((event->modifiers() & ~Qt::ShiftModifier) != Qt::ControlModifier) {
+        FWheelZoom = 0;
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    const int delta = event->angleDelta().y();
+    // A turn the other way starts afresh.
+    if ((delta > 0 && FWheelZoom < 0) || (delta < 0 && FWheelZoom > 0))
+        FWheelZoom = 0;
+    FWheelZoom += delta;
+    const int steps = FWheelZoom / kWheelNotch;
+    FWheelZoom -= steps * kWheelNotch;
+    if (steps != 0)
+        setZoom(FZoom + steps);
+    event->accept();
+}
+
 void TTextArea::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = createStandardContextMenu();
@@ -1193,12 +1281,75 @@ void TTextArea::scrollContentsBy(int, int)
 
 int TTextArea::visibleLines() const
 {
-    return std::max(1, viewport()->height() / FLineHeight);
+    return std::max(1, rasterSize().height() / FLineHeight);
 }
 
 int TTextArea::visibleColumns() const
 {
-    return std::max(1, viewport()->width() / FCellWidth);
+    return std::max(1, rasterSize().width() / FCellWidth);
+}
+
+// Device pixels per font pixel: the zoom times the screen's scale, rounded down to a whole
+// number and at least 1. Every font pixel is then a square of whole device pixels, the same
+// for all of them, so the two strokes of a double line stay equally thick and neighbouring
+// cells join. On a screen scaled by 1.5 that is 1, 3, 4 and 6 device pixels at zooms 1 to 4
+// (the text is smaller than the rest of the window at zoom 1 rather than uneven); scaled by
+// 2 it is 2, 4, 6 and 8.
+int TTextArea::pixelFactor() const
+{
+    const qreal scaled = FZoom * viewport()->devicePixelRatioF();
+    return std::max(1, int(std::floor(scaled + kPixelSlack)));
+}
+
+// The viewport in the device pixels of the window it is painted in. On a screen scaled by a
+// fraction its edges may lie inside device pixels; the font pixels then start at the first
+// whole one, as paintEvent() draws them.
+QRectF TTextArea::deviceRect() const
+{
+    const qreal scale = viewport()->devicePixelRatioF();
+    return QRectF(QPointF(viewport()->mapTo(viewport()->window(), QPoint())) * scale,
+                  QSizeF(viewport()->size()) * scale);
+}
+
+// The whole font pixels the viewport shows.
+QSize TTextArea::rasterSize() const
+{
+    const QSize device = wholeDevicePixels(deviceRect()).size();
+    const int factor = pixelFactor();
+    return QSize(device.width() / factor, device.height() / factor);
+}
+
+// How far the first whole device pixel lies past the viewport's edge, below one pixel.
+QPointF TTextArea::gridShift() const
+{
+    const QRectF device = deviceRect();
+    return QPointF(wholeDevicePixels(device).topLeft()) - device.topLeft();
+}
+
+QPoint TTextArea::toRaster(const QPoint &point) const
+{
+    const QPointF raster
+        = (QPointF(point) * viewport()->devicePixelRatioF() - gridShift()) / pixelFactor();
+    return QPoint(int(std::floor(raster.x() + kPixelSlack)),
+                  int(std::floor(raster.y() + kPixelSlack)));
+}
+
+// The pixels of the viewport that show the rectangle of the raster (partly, on a screen
+// scaled by a fraction).
+QRect TTextArea::toViewport(const QRect &raster) const
+{
+    const int factor = pixelFactor();
+    const qreal scale = viewport()->devicePixelRatioF();
+    return QRectF((QPointF(raster.topLeft()) * factor + gridShift()) / scale,
+                  QSizeF(raster.size()) * factor / scale)
+        .toAlignedRect();
+}
+
+bool TTextArea::isCaretInView() const
+{
+    const QRect caret = rasterCaretRect();
+    return caret.top() >= 0 && caret.left() >= 0 && caret.top() < visibleLines() * FLineHeight
+        && caret.left() < visibleColumns() * FCellWidth;
 }
 
 qsizetype TTextArea::firstVisibleLine() const
@@ -1282,6 +1433,11 @@ void TTextArea::resetView()
 
 QRect TTextArea::cellRect(qsizetype pos) const
 {
+    return toViewport(rasterCellRect(pos));
+}
+
+QRect TTextArea::rasterCellRect(qsizetype pos) const
+{
     pos = std::clamp<qsizetype>(pos, 0, buffer().size());
     const qsizetype line = buffer().lineOf(pos);
     const qsizetype column = buffer().columnOf(buffer().lineStart(line), pos);
@@ -1297,10 +1453,11 @@ qsizetype TTextArea::positionUnder(const QPoint &point) const
 {
     if (!viewport()->rect().contains(point))
         return -1;
-    const qsizetype line = firstVisibleLine() + point.y() / FLineHeight;
+    const QPoint raster = toRaster(point);
+    const qsizetype line = firstVisibleLine() + raster.y() / FLineHeight;
     if (line >= buffer().lineCount())
         return -1;
-    const qsizetype column = firstVisibleColumn() + point.x() / FCellWidth;
+    const qsizetype column = firstVisibleColumn() + raster.x() / FCellWidth;
     const qsizetype start = buffer().lineStart(line);
     // The nearest cell edge, then the cell that holds the column.
     qsizetype pos = buffer().positionAtColumn(line, column);
@@ -1313,22 +1470,39 @@ qsizetype TTextArea::positionUnder(const QPoint &point) const
 
 void TTextArea::paintEvent(QPaintEvent *event)
 {
-    const QRect area = event->rect();
-    if (viewport()->devicePixelRatioF() == 1.0) {
-        QPainter painter(viewport());
-        paintText(painter, area);
+    const int factor = pixelFactor();
+    QPainter painter(viewport());
+    if (factor == 1 && viewport()->devicePixelRatioF() == 1.0) {
+        paintText(painter, event->rect());
         return;
     }
-    // On a scaled screen the raster font has no larger size: draw the cells at their own
-    // pixels and enlarge them without smoothing, so text art stays sharp and joined.
-    QImage cells(viewport()->size(), QImage::Format_RGB32);
+    // Zoomed, or on a scaled screen, the raster font has no larger size: the cells are drawn
+    // at their own pixels and each pixel is enlarged to a square of whole device pixels, so
+    // text art stays sharp and joined. The squares start at the first whole device pixel of
+    // the viewport, which on a screen scaled by a fraction may lie inside a pixel.
+    const QTransform toDevice = painter.deviceTransform();
+    const QPointF origin = toDevice.map(QPointF(0, 0));
+    const QPoint grid = wholeDevicePixels(QRectF(origin, QSizeF())).topLeft();
+    const QRectF device = toDevice.mapRect(QRectF(event->rect()));
+    const QRect area = QRectF((device.topLeft() - QPointF(grid)) / factor, device.size() / factor)
+                           .toAlignedRect()
+                           .intersected(QRect(0, 0, INT_MAX / 2, INT_MAX / 2));
+    if (area.isEmpty())
+        return;
+    if (FRasterImage.size() != area.size())
+        FRasterImage = QImage(area.size(), QImage::Format_RGB32);
     {
-        QPainter painter(&cells);
-        paintText(painter, area);
+        QPainter raster(&FRasterImage);
+        raster.translate(-area.topLeft());
+        paintText(raster, area);
     }
-    QPainter painter(viewport());
+    if (QPointF(grid) != origin)
+        painter.fillRect(event->rect(), FBackgroundColor); // the part of a pixel before the grid
+    // In device pixels, a whole number of them for each font pixel: a nearest-pixel
+    // enlargement then gives every font pixel the same square.
+    painter.setWorldTransform(toDevice.inverted());
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(area, cells, area);
+    painter.drawImage(QRect(grid + area.topLeft() * factor, area.size() * factor), FRasterImage);
 }
 
 // Paints the background, the lines in the area and the caret.
@@ -1361,7 +1535,7 @@ void TTextArea::paintText(QPainter &painter, const QRect &area)
     }
 
     if (hasFocus() && FCaretShown && (FPreedit.isEmpty() || FPreeditCursor >= 0)) {
-        const QRect caret = caretRect();
+        const QRect caret = rasterCaretRect();
         if (caret.intersects(area)) {
             // Inverting keeps the caret visible on blocks as well as on the background.
             painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);

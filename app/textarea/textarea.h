@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QKeySequence>
 #include <QPointer>
 #include <QString>
@@ -38,6 +39,10 @@ class TPrimarySelection;
 // pastes it, and input methods compose text with their pre-edit shown at the caret. Typed or
 // pasted characters that code page 437 lacks are left out with a beep and
 // charactersRefused().
+//
+// The cells can be shown 1 to 4 times their size (Ctrl+plus, Ctrl+minus, Ctrl+0, Ctrl+wheel):
+// every font pixel becomes a square of whole device pixels, never smoothed, so text art
+// stays sharp and joined at every size.
 class TTextArea : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -66,6 +71,13 @@ public:
     void setTextColor(const QColor &color);
     QColor backgroundColor() const;
     void setBackgroundColor(const QColor &color);
+
+    // How many times its own size each cell is shown: 1 to kMaxZoom, set to the nearest of
+    // them. The scroll bars, the caret, the mouse and a page of Page Down follow it; the top
+    // line stays, and a caret that was in view stays in view.
+    static constexpr int kMaxZoom = 4;
+    int zoom() const { return FZoom; }
+    void setZoom(int zoom);
 
     // The caret and the selection as byte positions in text(). The selection runs from the
     // anchor to the caret; a position between CR and LF moves behind the LF.
@@ -131,6 +143,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -140,8 +153,23 @@ private:
     // What the user does with keys: one table says which keys they are (for the shortcut
     // override as well as for the key press) and what each does.
     enum class TKeyAction {
-        Cut, Copy, Paste, Undo, Redo, SelectAll, DeleteWordBackward, DeleteWordForward,
-        DeleteForward, DeleteBackward, NewLine, Tab, Move, Type,
+        Cut,
+        Copy,
+        Paste,
+        Undo,
+        Redo,
+        SelectAll,
+        DeleteWordBackward,
+        DeleteWordForward,
+        DeleteForward,
+        DeleteBackward,
+        NewLine,
+        Tab,
+        Move,
+        Type,
+        ZoomIn,
+        ZoomOut,
+        ZoomReset,
     };
     struct TKeyCommand
     {
@@ -198,9 +226,19 @@ private:
     };
     TSurrounding surrounding() const;
     QRect caretRect() const;
+    QRect rasterCaretRect() const;
 
-    // View
+    // View. Lines are laid out and painted in font pixels (the raster), which the zoom and
+    // the screen's scale enlarge by a whole number of device pixels (pixelFactor()).
     const TTextBuffer &buffer() const { return FDocument->buffer(); }
+    int pixelFactor() const;
+    QRectF deviceRect() const;
+    QSize rasterSize() const;
+    QPointF gridShift() const;
+    QPoint toRaster(const QPoint &point) const;
+    QRect toViewport(const QRect &raster) const;
+    QRect rasterCellRect(qsizetype pos) const;
+    bool isCaretInView() const;
     void updateMetrics();
     void updateScrollBars();
     void ensureCaretVisible() { ensureVisible(FCaret); }
@@ -233,6 +271,11 @@ private:
     // Whether the byte's glyph is exactly one cell wide in FPaintFont, measured when first drawn.
     enum TGlyphFit : quint8 { kUnmeasured, kExact, kInexact };
     std::array<TGlyphFit, 256> FGlyphFit {};
+
+    int FZoom = 1;
+    int FWheelZoom = 0; // wheel turned with Ctrl, in eighths of a degree, short of a step
+
+    QImage FRasterImage; // the cells painted at their own pixels, when they are enlarged
 
     bool FCaretShown = true;
     QBasicTimer FBlinkTimer;

@@ -8,6 +8,7 @@
 // After the usual output it prints each benchmark as a multiple of memcpy's speed and checks
 // line-break normalization on load against its floor; --summary also writes that part to
 // FILE.
+#include "app/textarea/textarea.h"
 #include "bench/fixtures/artgen.h"
 #include "font/nfofont.h"
 #include "links/linkscan.h"
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -297,6 +299,38 @@ void memcpyOfFont(benchmark::State &state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * bytes.size());
 }
 
+// A window's worth of text art painted by the text area at a zoom: the cells drawn and, when
+// zoomed, each font pixel enlarged. Set beside memcpy of the frame's bytes.
+constexpr QSize kPaintFrame(1000, 700);
+constexpr std::size_t kPaintFrameBytes
+    = std::size_t(kPaintFrame.width()) * kPaintFrame.height() * 4;
+
+void textAreaPaint(benchmark::State &state, int zoom)
+{
+    if (!registerNfoFont(extractedFontFile())) {
+        state.SkipWithError("the display face could not be registered");
+        return;
+    }
+    {
+        TTextArea area;
+        QFont font(nfoFontFaceName());
+        font.setPixelSize(12);
+        area.setFont(font);
+        area.document()->setText(art(1 << 20));
+        area.setZoom(zoom);
+        area.resize(kPaintFrame + QSize(200, 200));
+        area.viewport()->resize(kPaintFrame);
+        QImage frame(kPaintFrame, QImage::Format_RGB32);
+        for (auto _ : state) {
+            area.viewport()->render(&frame);
+            benchmark::DoNotOptimize(frame.constBits());
+        }
+        state.SetItemsProcessed(std::int64_t(state.iterations()));
+        state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kPaintFrameBytes));
+    }
+    unregisterNfoFont();
+}
+
 // The link scan reads a text from its end and stops at the ninth address, so a text with
 // fewer addresses is the one read whole: generated art with every address broken ("www,"),
 // and the same with three addresses at its very start.
@@ -509,6 +543,12 @@ std::vector<TRow> registerAll()
     benchmark::RegisterBenchmark("memcpy/profile file", memcpyOfProfile);
     add("profile: 100 sections read", "memcpy/profile file", false,
         benchmark::RegisterBenchmark("profile: 100 sections read", profileRead));
+    benchmark::RegisterBenchmark("memcpy/frame", memcpyOf, kPaintFrameBytes);
+    for (int zoom = 1; zoom <= TTextArea::kMaxZoom; ++zoom) {
+        const std::string name = "paint: text area, 1000x700 at " + std::to_string(zoom) + "x";
+        add(name, "memcpy/frame", false,
+            benchmark::RegisterBenchmark(name.c_str(), textAreaPaint, zoom));
+    }
     benchmark::RegisterBenchmark("memcpy/font file", memcpyOfFont);
     add("font: face from the font file", "memcpy/font file", false,
         benchmark::RegisterBenchmark("font: face from the font file", fontFace));

@@ -348,6 +348,59 @@ private slots:
         QCOMPARE(TDialogSeams::takeShown().size(), 0);
     }
 
+    // The text area's zoom is kept from one run to the next under a key of its own, after
+    // the other options; someone who never zooms gets just those.
+    void zoomIsKeptFromRunToRun_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // the settings file; null: none
+        QTest::addColumn<int>("zoomAtStart");
+        QTest::addColumn<QList<int>>("keys"); // pressed with Ctrl in the text area
+        QTest::addColumn<QByteArray>("after");
+
+        const QByteArray options = "LastStyle=0\r\nInvert=0\r\nReadOnly=1\r\nMaximized=0\r\n"
+                                   "Width=640\r\nHeight=460\r\n";
+        QTest::newRow("never zoomed")
+            << QByteArray() << 1 << QList<int>() << QByteArray("[Options]\r\n" + options);
+        QTest::newRow("zoomed in, written last")
+            << QByteArray() << 1 << QList<int>({Qt::Key_Plus, Qt::Key_Plus})
+            << QByteArray("[Options]\r\n" + options + "Zoom=3\r\n");
+        QTest::newRow("a stored zoom, changed where it stands")
+            << QByteArray("[Options]\r\nZoom=3\r\n") << 3 << QList<int>({Qt::Key_Minus})
+            << QByteArray("[Options]\r\nZoom=2\r\n" + options);
+        QTest::newRow("back to 1x")
+            << QByteArray("[Options]\r\nZoom=4\r\n") << 4 << QList<int>({Qt::Key_0})
+            << QByteArray("[Options]\r\nZoom=1\r\n" + options);
+        QTest::newRow("a zoom past the largest starts at 4x")
+            << QByteArray("[Options]\r\nZoom=7\r\n") << 4 << QList<int>()
+            << QByteArray("[Options]\r\nZoom=4\r\n" + options);
+        QTest::newRow("a zoom that is no number starts at 1x")
+            << QByteArray("[Options]\r\nZoom=large\r\n") << 1 << QList<int>()
+            << QByteArray("[Options]\r\nZoom=1\r\n" + options);
+    }
+    void zoomIsKeptFromRunToRun()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(int, zoomAtStart);
+        QFETCH(QList<int>, keys);
+        QFETCH(QByteArray, after);
+
+        if (!before.isNull())
+            TScratch::writeFile(settingsFile(), before);
+        FWindow = makeWindow();
+        QCOMPARE(FWindow->textArea()->zoom(), zoomAtStart);
+        FWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+        for (int key : keys)
+            QTest::keyClick(FWindow->textArea(), Qt::Key(key), Qt::ControlModifier);
+        QVERIFY(FWindow->close());
+        QCOMPARE(TScratch::readFile(settingsFile()), after);
+
+        // The next run starts at the zoom the last one closed with.
+        const int closedWith = FWindow->textArea()->zoom();
+        FWindow = makeWindow();
+        QCOMPARE(FWindow->textArea()->zoom(), closedWith);
+    }
+
     void leavingADocumentRecordsIt_data()
     {
         QTest::addColumn<QList<TDoc>>("before"); // the stored list at start

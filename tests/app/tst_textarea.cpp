@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The text area widget: change events of its edits, editing with keys, mouse, clipboard and
 // context menu, the read-only flag, the view while big files load, painting, input methods,
-// the primary selection and the word on refused characters.
+// the primary selection, the word on refused characters and the zoom.
 #include "app/textarea/primaryselection.h"
 #include "app/textarea/textarea.h"
 #include "platform/errors.h"
@@ -10,6 +10,7 @@
 #include "common/cellfont.h"
 #include "common/scratch.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -24,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -78,21 +80,24 @@ TTestPrimary *testPrimary(TTextArea &area)
     return seen;
 }
 
-// Compares the viewport's cells with rows of letters: f text color, b background, u
-// background underlined in the text color (its bottom pixel row), ? not checked.
+// Compares the viewport's cells, 8 x 12 pixels times the zoom, with rows of letters: f text
+// color, b background, u background underlined in the text color (its bottom pixel row), ?
+// not checked.
 void verifyCells(TTextArea &area, const QStringList &rows)
 {
     const QImage image = area.viewport()->grab().toImage();
+    const int width = 8 * area.zoom();
+    const int height = 12 * area.zoom();
     for (int row = 0; row < rows.size(); ++row) {
         for (int cell = 0; cell < rows[row].size(); ++cell) {
             const QChar kind = rows[row][cell];
             if (kind == QLatin1Char('?'))
                 continue;
-            for (int y = row * 12; y < row * 12 + 12; ++y) {
-                const bool text
-                    = kind == QLatin1Char('f') || (kind == QLatin1Char('u') && y == row * 12 + 11);
+            for (int y = row * height; y < (row + 1) * height; ++y) {
+                const bool text = kind == QLatin1Char('f')
+                    || (kind == QLatin1Char('u') && y >= (row + 1) * height - area.zoom());
                 const QColor expected = text ? area.textColor() : area.backgroundColor();
-                for (int x = cell * 8; x < cell * 8 + 8; ++x) {
+                for (int x = cell * width; x < (cell + 1) * width; ++x) {
                     if (image.pixelColor(x, y) != expected)
                         QFAIL(qPrintable(QStringLiteral("row %1 cell %2: pixel %3,%4 is %5")
                                              .arg(row)
@@ -123,6 +128,57 @@ QInputMethodEvent preeditEvent(const QString &preedit, int cursor)
 // The ways characters come in from the user.
 enum class TRoute { Typing, Paste, InputMethod, MiddleClick };
 
+// What the user does to change the zoom (or, for the last, to scroll).
+enum class TZoomInput {
+    CtrlPlus,
+    CtrlShiftPlus,
+    CtrlEqual,
+    CtrlKeypadPlus,
+    CtrlMinus,
+    CtrlKeypadMinus,
+    Ctrl0,
+    WheelUp,
+    WheelDown,
+    HalfNotchUp,
+    WheelDownWithoutCtrl,
+};
+
+void turnWheel(TTextArea &area, int delta, Qt::KeyboardModifiers modifiers)
+{
+    const QPointF at(area.viewport()->rect().center());
+    QWheelEvent event(at, area.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area.viewport(), &event);
+}
+
+void zoomBy(TTextArea &area, TZoomInput input)
+{
+    switch (input) {
+    case TZoomInput::CtrlPlus:
+        return QTest::keyClick(&area, Qt::Key_Plus, Qt::ControlModifier);
+    case TZoomInput::CtrlShiftPlus:
+        return QTest::keyClick(&area, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    case TZoomInput::CtrlEqual:
+        return QTest::keyClick(&area, Qt::Key_Equal, Qt::ControlModifier);
+    case TZoomInput::CtrlKeypadPlus:
+        return QTest::keyClick(&area, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    case TZoomInput::CtrlMinus:
+        return QTest::keyClick(&area, Qt::Key_Minus, Qt::ControlModifier);
+    case TZoomInput::CtrlKeypadMinus:
+        return QTest::keyClick(&area, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    case TZoomInput::Ctrl0:
+        return QTest::keyClick(&area, Qt::Key_0, Qt::ControlModifier);
+    case TZoomInput::WheelUp:
+        return turnWheel(area, 120, Qt::ControlModifier);
+    case TZoomInput::WheelDown:
+        return turnWheel(area, -120, Qt::ControlModifier);
+    case TZoomInput::HalfNotchUp:
+        return turnWheel(area, 60, Qt::ControlModifier);
+    case TZoomInput::WheelDownWithoutCtrl:
+        return turnWheel(area, -120, Qt::NoModifier);
+    }
+}
+
 using TSelect = std::function<void(TTextArea &)>;
 using TPrimarySetUp = std::function<void(TTextArea &, TTestPrimary &)>;
 
@@ -135,6 +191,7 @@ Q_DECLARE_METATYPE(QList<TKey>)
 Q_DECLARE_METATYPE(TGesture)
 Q_DECLARE_METATYPE(TWhileLoading)
 Q_DECLARE_METATYPE(TRoute)
+Q_DECLARE_METATYPE(QList<TZoomInput>)
 Q_DECLARE_METATYPE(Qt::InputMethodQuery)
 Q_DECLARE_METATYPE(TSelect)
 Q_DECLARE_METATYPE(TPrimarySetUp)
@@ -798,6 +855,8 @@ private slots:
         QTest::newRow("Ctrl+V") << int(Qt::Key_V) << false;
         QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << false;
         QTest::newRow("Ctrl+A") << int(Qt::Key_A) << false;
+        QTest::newRow("Ctrl+minus") << int(Qt::Key_Minus) << false;
+        QTest::newRow("Ctrl+0") << int(Qt::Key_0) << false;
     }
     void shortcuts()
     {
@@ -971,21 +1030,31 @@ private slots:
         QTest::addColumn<qsizetype>("selectionStart");
         QTest::addColumn<qsizetype>("selectionEnd");
         QTest::addColumn<QStringList>("rows"); // each cell: f text color, b background
+        QTest::addColumn<int>("zoom");
         QTest::newRow("full blocks join across lines")
             << QByteArray("\xDB\xDB\xDB\r\n\xDB\xDB\xDB\r\n \xDB") << qsizetype(0) << qsizetype(0)
-            << QStringList({"fffb", "fffb", "bfbb"});
+            << QStringList({"fffb", "fffb", "bfbb"}) << 1;
+        for (int zoom = 2; zoom <= TTextArea::kMaxZoom; ++zoom) {
+            QTest::addRow("full blocks join across lines at %dx", zoom)
+                << QByteArray("\xDB\xDB\xDB\r\n\xDB\xDB\xDB\r\n \xDB") << qsizetype(0)
+                << qsizetype(0) << QStringList({"fffb", "fffb", "bfbb"}) << zoom;
+        }
+        QTest::newRow("selection is inverted at 3x")
+            << QByteArray("\xDB \xDB \r\n\xDB") << qsizetype(1) << qsizetype(7)
+            << QStringList({"ffbffb", "bbb"}) << 3;
         QTest::newRow("a tab reaches the next multiple of 8")
             << QByteArray("\xDB\t\xDB\r\n") + QByteArray(7, '\xDB') + "\t\xDB\r\n"
                 + QByteArray(8, '\xDB') + "\t\xDB"
             << qsizetype(0) << qsizetype(0)
-            << QStringList({"fbbbbbbbfb", "fffffffbfb", "ffffffffbbbbbbbbfb"});
+            << QStringList({"fbbbbbbbfb", "fffffffbfb", "ffffffffbbbbbbbbfb"}) << 1;
         QTest::newRow("NUL and 0xFF are blank") << QByteArray("\x00\xDB\xFF\xDB", 4) << qsizetype(0)
-                                                << qsizetype(0) << QStringList({"bfbfb"});
-        QTest::newRow("selection is inverted") << QByteArray("\xDB \xDB \r\n\xDB") << qsizetype(1)
-                                               << qsizetype(7) << QStringList({"ffbffb", "bbb"});
+                                                << qsizetype(0) << QStringList({"bfbfb"}) << 1;
+        QTest::newRow("selection is inverted")
+            << QByteArray("\xDB \xDB \r\n\xDB") << qsizetype(1) << qsizetype(7)
+            << QStringList({"ffbffb", "bbb"}) << 1;
         QTest::newRow("a selected line break shows as one cell")
             << QByteArray("\xDB\r\n\xDB") << qsizetype(0) << qsizetype(3)
-            << QStringList({"bfb", "fbb"});
+            << QStringList({"bfb", "fbb"}) << 1;
     }
     void painting()
     {
@@ -993,36 +1062,156 @@ private slots:
         QFETCH(qsizetype, selectionStart);
         QFETCH(qsizetype, selectionEnd);
         QFETCH(QStringList, rows);
+        QFETCH(int, zoom);
         const QString family = testCellFont();
         QVERIFY(!family.isEmpty());
         TTextArea area;
         area.setFont(cellFont(family));
         area.setTextColor(QColor(200, 10, 20));
         area.setBackgroundColor(QColor(5, 0, 90));
-        area.resize(300, 200);
+        area.resize(300 * zoom, 200 * zoom);
         area.document()->setText(text);
+        area.setZoom(zoom);
         area.setSelection(selectionStart, selectionEnd);
-        const QImage image = area.viewport()->grab().toImage();
-        for (int row = 0; row < rows.size(); ++row) {
-            for (int cell = 0; cell < rows[row].size(); ++cell) {
-                const QChar expected = rows[row][cell];
-                if (expected == QLatin1Char('?'))
-                    continue;
-                const QColor color
-                    = expected == QLatin1Char('f') ? area.textColor() : area.backgroundColor();
-                for (int y = row * 12; y < row * 12 + 12; ++y) {
-                    for (int x = cell * 8; x < cell * 8 + 8; ++x) {
-                        if (image.pixelColor(x, y) != color)
-                            QFAIL(qPrintable(QStringLiteral("row %1 cell %2: pixel %3,%4 is %5")
-                                                 .arg(row)
-                                                 .arg(cell)
-                                                 .arg(x)
-                                                 .arg(y)
-                                                 .arg(image.pixelColor(x, y).name())));
-                    }
-                }
-            }
-        }
+        verifyCells(area, rows);
+    }
+
+    // The keys and the wheel that zoom, up to their limits; they type nothing and, with
+    // Ctrl, the wheel does not scroll.
+    void zoomKeysAndWheel_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QList<TZoomInput>>("inputs");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<bool>("scrolled");
+        using I = TZoomInput;
+        const auto row = [](const char *name, int from, const QList<TZoomInput> &inputs, int zoom) {
+            QTest::newRow(name) << from << inputs << zoom << false;
+        };
+        row("Ctrl+plus", 1, {I::CtrlPlus}, 2);
+        row("Ctrl+plus with Shift, where plus is shifted", 1, {I::CtrlShiftPlus}, 2);
+        row("Ctrl+= where plus has no key of its own", 2, {I::CtrlEqual}, 3);
+        row("Ctrl and the keypad's plus", 3, {I::CtrlKeypadPlus}, 4);
+        row("no further than 4x", 4, {I::CtrlPlus, I::CtrlEqual, I::WheelUp}, 4);
+        row("Ctrl+minus", 3, {I::CtrlMinus}, 2);
+        row("Ctrl and the keypad's minus", 2, {I::CtrlKeypadMinus}, 1);
+        row("no smaller than 1x", 1, {I::CtrlMinus, I::WheelDown}, 1);
+        row("Ctrl+0 goes back to 1x", 4, {I::Ctrl0}, 1);
+        row("Ctrl+0 at 1x", 1, {I::Ctrl0}, 1);
+        row("Ctrl+wheel up, a step per notch", 1, {I::WheelUp, I::WheelUp}, 3);
+        row("Ctrl+wheel down", 3, {I::WheelDown}, 2);
+        row("Ctrl+wheel up to the limit", 1, QList<TZoomInput>(5, I::WheelUp), 4);
+        row("Ctrl+wheel down to the limit", 4, QList<TZoomInput>(5, I::WheelDown), 1);
+        row("half a notch does nothing", 1, {I::HalfNotchUp}, 1);
+        row("two half notches make a step", 1, {I::HalfNotchUp, I::HalfNotchUp}, 2);
+        row("a turn back forgets half a notch", 2, {I::HalfNotchUp, I::WheelDown}, 1);
+        QTest::newRow("the wheel without Ctrl scrolls")
+            << 2 << QList<TZoomInput>({I::WheelDownWithoutCtrl}) << 2 << true;
+    }
+    void zoomKeysAndWheel()
+    {
+        QFETCH(int, from);
+        QFETCH(QList<TZoomInput>, inputs);
+        QFETCH(int, zoom);
+        QFETCH(bool, scrolled);
+        QByteArray text;
+        for (int line = 0; line < 100; ++line)
+            text += "line " + QByteArray::number(line) + "\r\n";
+        auto area = focusedArea(text);
+        area->setZoom(from);
+        QCOMPARE(area->zoom(), from);
+        for (TZoomInput input : inputs)
+            zoomBy(*area, input);
+        QCOMPARE(area->zoom(), zoom);
+        QCOMPARE(area->verticalScrollBar()->value() > 0, scrolled);
+        QCOMPARE(area->document()->text(), text);
+        QVERIFY(!area->document()->canUndo());
+    }
+
+    // Zoomed, the cells, the caret, the mouse, what an input method and assistive technology
+    // are told, and a page of Page Down all take the larger cells.
+    void geometryFollowsTheZoom_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::newRow("1x") << 1;
+        QTest::newRow("3x") << 3;
+        QTest::newRow("4x") << 4;
+    }
+    void geometryFollowsTheZoom()
+    {
+        QFETCH(int, zoom);
+        const QString family = testCellFont();
+        QVERIFY(!family.isEmpty());
+        QByteArray text = "hello world\r\n\tx";
+        for (int line = 2; line < 200; ++line)
+            text += "\r\nline " + QByteArray::number(line);
+        auto area = focusedArea(text);
+        area->setFont(cellFont(family));
+        area->resize(400 * zoom, 200 * zoom);
+        area->setZoom(zoom);
+        const int width = 8 * zoom;
+        const int height = 12 * zoom;
+        QWidget *viewport = area->viewport();
+
+        // "l" at 3, the tab at 13 (cells 0 to 7 of the second line), "x" at 14.
+        QCOMPARE(area->cellRect(3), QRect(3 * width, 0, width, height));
+        QCOMPARE(area->cellRect(13), QRect(0, height, 8 * width, height));
+        QCOMPARE(area->positionUnder(QPoint(4 * width - 1, height - 1)), 3);
+        QCOMPARE(area->positionUnder(QPoint(7 * width, height)), 13);
+        QCOMPARE(area->positionUnder(QPoint(8 * width, 2 * height - 1)), 14);
+        QAccessibleTextInterface *accessible
+            = QAccessible::queryAccessibleInterface(area.get())->textInterface();
+        QCOMPARE(accessible->characterRect(3),
+                 QRect(viewport->mapToGlobal(QPoint(3 * width, 0)), QSize(width, height)));
+        QCOMPARE(accessible->offsetAtPoint(viewport->mapToGlobal(QPoint(8 * width, height))), 13);
+
+        // A click goes to the nearest cell edge; the caret stands there, two font pixels wide.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(8 * width + width / 2 + 1, height));
+        QCOMPARE(area->cursorPosition(), 15);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(2 * width + 5 * zoom, height / 2));
+        QCOMPARE(area->cursorPosition(), 3);
+        QCOMPARE(imQuery(area.get(), Qt::ImCursorRectangle).toRect(),
+                 QRect(3 * width, 0, 2 * zoom, height).translated(viewport->pos()));
+
+        // Page Down goes a viewport's worth of whole lines down.
+        const int page = viewport->height() / height;
+        QCOMPARE(area->verticalScrollBar()->pageStep(), page);
+        QCOMPARE(area->verticalScrollBar()->maximum(), 200 - page);
+        QCOMPARE(area->horizontalScrollBar()->pageStep(), viewport->width() / width);
+        QTest::keyClick(area.get(), Qt::Key_PageDown);
+        QCOMPARE(area->cursorPosition(), area->document()->buffer().positionAtColumn(page, 3));
+        QCOMPARE(area->verticalScrollBar()->value(), page);
+    }
+
+    // Zooming keeps the top line, and a caret that was in view stays in view.
+    void zoomKeepsTheView_data()
+    {
+        QTest::addColumn<int>("caretLine");
+        QTest::addColumn<int>("topLine"); // before zooming
+        QTest::addColumn<int>("topLineAfter"); // -1: any that shows the caret
+        QTest::newRow("the caret out of view") << 0 << 50 << 50;
+        QTest::newRow("the caret at the bottom of the view") << 30 << 20 << -1;
+        QTest::newRow("the caret at the top") << 20 << 20 << 20;
+    }
+    void zoomKeepsTheView()
+    {
+        QFETCH(int, caretLine);
+        QFETCH(int, topLine);
+        QFETCH(int, topLineAfter);
+        QByteArray text;
+        for (int line = 0; line < 200; ++line)
+            text += "line " + QByteArray::number(line) + "\r\n";
+        auto area = focusedArea(text);
+        area->setFont(cellFont(testCellFont()));
+        area->resize(400, 240);
+        const TTextBuffer &buffer = area->document()->buffer();
+        area->setCursorPosition(buffer.lineStart(caretLine));
+        area->verticalScrollBar()->setValue(topLine);
+        area->setZoom(4);
+        if (topLineAfter >= 0)
+            QCOMPARE(area->verticalScrollBar()->value(), topLineAfter);
+        else
+            QVERIFY(area->viewport()->rect().contains(area->cellRect(area->cursorPosition())));
     }
 
     // In a system font whose glyphs are not whole pixels wide, cells stay in their columns.

@@ -26,7 +26,7 @@ QByteArray optionsSection(const QList<QByteArray> &lines)
 }
 
 TWindowOptions make(int width, int height, bool maximized, int lastStyle, bool invert,
-                    bool readOnly)
+                    bool readOnly, int zoom = 1)
 {
     TWindowOptions o;
     o.width = width;
@@ -35,6 +35,7 @@ TWindowOptions make(int width, int height, bool maximized, int lastStyle, bool i
     o.lastStyle = lastStyle;
     o.invert = invert;
     o.readOnly = readOnly;
+    o.zoom = zoom;
     return o;
 }
 
@@ -48,13 +49,15 @@ template <typename T> TWindowOptions with(T TWindowOptions::*field, T value)
 
 QString describe(const TWindowOptions &o)
 {
-    return QStringLiteral("width %1, height %2, maximized %3, style %4, invert %5, read-only %6")
+    return QStringLiteral(
+               "width %1, height %2, maximized %3, style %4, invert %5, read-only %6, zoom %7")
         .arg(o.width)
         .arg(o.height)
         .arg(o.maximized)
         .arg(o.lastStyle)
         .arg(o.invert)
-        .arg(o.readOnly);
+        .arg(o.readOnly)
+        .arg(o.zoom);
 }
 
 } // namespace
@@ -104,6 +107,13 @@ private slots:
         row("ReadOnly=00 is false", "ReadOnly=00", with(&O::readOnly, false));
         row("Maximized=1", "Maximized=1", with(&O::maximized, true));
         row("Maximized=false is not a number", "Maximized=false", defaults);
+        row("Zoom=3", "Zoom=3", with(&O::zoom, 3));
+        row("Zoom=4", "Zoom=4", with(&O::zoom, 4));
+        row("Zoom=5 is past the largest: 4", "Zoom=5", with(&O::zoom, 4));
+        row("Zoom=2147483647 is 4", "Zoom=2147483647", with(&O::zoom, 4));
+        row("Zoom=0 is 1", "Zoom=0", defaults);
+        row("Zoom=-2 is 1", "Zoom=-2", defaults);
+        row("Zoom=big is not a number", "Zoom=big", defaults);
 
         const TWindowOptions normal = make(800, 600, false, 2, true, false);
         QTest::newRow("written in order into no file")
@@ -124,6 +134,26 @@ private slots:
             << std::optional(normal) << normal
             << QByteArray("; kelvane\r\n[RecentFiles]\r\nCount=0\r\n[Options]\r\nHeight=600\r\n"
                           "Width=800\r\nLastStyle=2\r\nInvert=1\r\nReadOnly=0\r\nMaximized=0\r\n");
+
+        // The zoom comes after the other keys, and not at all while it is 1 and never was
+        // anything else.
+        const TWindowOptions zoomed = make(800, 600, false, 2, true, false, 3);
+        QTest::newRow("zoom written last")
+            << NoFile << std::optional(zoomed) << zoomed
+            << optionsSection({"LastStyle=2", "Invert=1", "ReadOnly=0", "Maximized=0", "Width=800",
+                               "Height=600", "Zoom=3"});
+        const TWindowOptions zoomedMaximized = make(1920, 1080, true, 0, false, true, 4);
+        QTest::newRow("zoom written last when maximized")
+            << NoFile << std::optional(zoomedMaximized) << make(640, 460, true, 0, false, true, 4)
+            << optionsSection({"LastStyle=0", "Invert=0", "ReadOnly=1", "Maximized=1", "Zoom=4"});
+        QTest::newRow("back at 1x: the stored zoom becomes 1 where it stands")
+            << optionsSection({"Zoom=3", "LastStyle=2"}) << std::optional(normal) << normal
+            << optionsSection({"Zoom=1", "LastStyle=2", "Invert=1", "ReadOnly=0", "Maximized=0",
+                               "Width=800", "Height=600"});
+        QTest::newRow("a zoom out of range is written over")
+            << optionsSection({"Zoom=9"}) << std::optional(normal) << normal
+            << optionsSection({"Zoom=1", "LastStyle=2", "Invert=1", "ReadOnly=0", "Maximized=0",
+                               "Width=800", "Height=600"});
     }
     void options()
     {
