@@ -2,7 +2,11 @@
 #include "startup.h"
 
 #include "platform/errorbox.h"
+#include "platform/filename.h"
 #include "platform/tempfolder.h"
+
+#include <QScreen>
+#include <QStyle>
 
 namespace {
 
@@ -25,15 +29,14 @@ QString startTempFolder()
     return tempFolderOrNone([] { return privateTempFolder(); });
 }
 
-#include <QScreen>
-#include <QStyle>
-
 std::unique_ptr<TKelvane> startKelvane(const TKelvaneFolders &folders, const QString &file)
 {
     auto kelvane = std::make_unique<TKelvane>(folders);
     if (!file.isEmpty()) {
         TKelvane *window = kelvane.get();
-        guarded(nullptr, [&] { window->OpenDocument(file); });
+        // A relative name is the file in the folder the program started in; the recent list
+        // keeps it whole, to be found from anywhere.
+        guarded(nullptr, [&] { window->OpenDocument(absoluteFileName(file)); });
     }
     return kelvane;
 }

@@ -21,9 +21,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
@@ -658,6 +660,23 @@ private slots:
         const QList<QAction *> items = recentMenu(*FWindow)->actions();
         for (qsizetype i = 0; i < items.size(); ++i)
             QCOMPARE(items.at(i)->text().left(3), QStringLiteral("&%1 ").arg(i));
+    }
+
+    // A relative name on the command line is the file in the folder the program started in:
+    // its entry stays right when the program next starts elsewhere.
+    void aRelativeCommandLineNameIsStoredWhole()
+    {
+        const QString path = FDocs + QStringLiteral("relative.nfo");
+        TScratch::writeFile(path, "relative");
+        const QString started = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(FDocs));
+        const auto back = qScopeGuard([&started] { QDir::setCurrent(started); });
+        FWindow = startKelvane(TKelvaneFolders {FProgram, FTemp}, QStringLiteral("./relative.nfo"));
+        QCOMPARE(FWindow->document()->text(), QByteArray("relative"));
+        QCOMPARE(FWindow->fileName(), QFileInfo(path).absoluteFilePath());
+        QVERIFY(FWindow->close());
+        FWindow.reset();
+        QCOMPARE(storedEntries(), QStringList {QFileInfo(path).absoluteFilePath()});
     }
 
     void aPathDifferingInLetterCaseIsItsOwnEntry()
