@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,7 +47,29 @@ QString executableFolder()
     return fileNameFromBytes(target.first(target.lastIndexOf('/') + 1));
 }
 
+// The real path of a folder, or nothing when it is not there.
+QByteArray realFolder(const QByteArray &path)
+{
+    char resolved[PATH_MAX];
+    if (::realpath(path.constData(), resolved) == nullptr)
+        return QByteArray();
+    return QByteArray(resolved);
+}
+
 } // namespace
+
+bool isSharedProgramFolder(const QString &folder)
+{
+    const QByteArray real = realFolder(fileNameBytes(folder));
+    if (real.isEmpty())
+        return false;
+    for (const char *shared : {"/usr/bin", "/usr/local/bin", "/bin", "/usr/sbin", "/usr/local/sbin",
+                               "/sbin", "/usr/games", "/usr/local/games"}) {
+        if (real == realFolder(shared))
+            return true;
+    }
+    return false;
+}
 
 bool isWritableFolder(const QString &folder)
 {
@@ -72,7 +95,9 @@ QString settingsFolder(const QString &executableFolder, const QString &configHom
 
 QString settingsFolder(const QString &executableFolder, const QString &configHome)
 {
-    return settingsFolder(executableFolder, configHome, isWritableFolder(executableFolder));
+    return settingsFolder(executableFolder, configHome,
+                          isWritableFolder(executableFolder)
+                              && !isSharedProgramFolder(executableFolder));
 }
 
 QString settingsFolder()

@@ -154,6 +154,27 @@ private slots:
         QCOMPARE(folder == path + QLatin1Char('/'), writable);
     }
 
+    // An installed program keeps each user's settings in their home, root's too, although
+    // root may write into the system's program folders.
+    void systemProgramFoldersAreNeverUsed_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("/usr/bin") << QStringLiteral("/usr/bin/");
+        QTest::newRow("/usr/local/bin") << QStringLiteral("/usr/local/bin/");
+        QTest::newRow("/bin, without a slash") << QStringLiteral("/bin");
+        QTest::newRow("/usr/bin by a longer way") << QStringLiteral("/usr/share/../bin/");
+    }
+    void systemProgramFoldersAreNeverUsed()
+    {
+        QFETCH(QString, folder);
+        if (!QFileInfo(folder).isDir())
+            QSKIP("this system has no such folder");
+        QVERIFY(isSharedProgramFolder(folder));
+        const QString configHome = TScratch::folder(QStringLiteral("system-config"));
+        QCOMPARE(settingsFolder(folder, configHome), configHome + QStringLiteral("kelvane/"));
+        QVERIFY(!isSharedProgramFolder(TScratch::folder(QStringLiteral("portable"))));
+    }
+
     void processFolder()
     {
         // The program's own folder when it may be written to, as a build tree may; else the
