@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QFont>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -58,8 +59,6 @@ TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent)
     setUpFindBar();
     setUpEncodingNote();
     FormCreate();
-    FAbout = new TNFOAbout(this);
-    FColorEditor = new TColorEditor(*this, this);
 }
 
 TKelvane::~TKelvane() = default;
@@ -67,6 +66,30 @@ TKelvane::~TKelvane() = default;
 TTextArea *TKelvane::textArea() const
 {
     return ui->meNFOFile;
+}
+
+TNFOAbout *TKelvane::aboutDialog()
+{
+    if (!FAbout)
+        FAbout = new TNFOAbout(this);
+    return FAbout;
+}
+
+TColorEditor *TKelvane::colorEditor()
+{
+    aboutDialog(); // the dialogs are made in their order
+    if (!FColorEditor)
+        FColorEditor = new TColorEditor(*this, this);
+    return FColorEditor;
+}
+
+bool TKelvane::event(QEvent *event)
+{
+    if (event->type() == QEvent::Paint && !FDialogsQueued) {
+        FDialogsQueued = true;
+        QTimer::singleShot(0, this, [this] { colorEditor(); });
+    }
+    return QMainWindow::event(event);
 }
 
 void TKelvane::setUpWindow()
@@ -102,12 +125,17 @@ void TKelvane::setUpWindow()
 void TKelvane::setUpImages()
 {
     const std::initializer_list<std::pair<QAction *, int>> images = {
-        {ui->actionNew, tiBlankPage},         {ui->actionOpen, tiOpenFolder},
-        {ui->actionSave, tiFloppyDisk},       {ui->actionSaveAs, tiFloppyDiskPlus},
+        {ui->actionNew, tiBlankPage},
+        {ui->actionOpen, tiOpenFolder},
+        {ui->actionSave, tiFloppyDisk},
+        {ui->actionSaveAs, tiFloppyDiskPlus},
         {ui->tbtToggleReadOnly, tiReadOnly},
-        {ui->tbtCharset, tiCharacterSet},  {ui->mmiClose, tiExit},
-        {ui->tbtHyperLinks, tiGlobe},      {ui->mmiVisitHP, tiGlobe},
-        {ui->mmiOnTheWeb, tiGlobe},        {ui->mmiVisitSponsor, tiGlobe},
+        {ui->tbtCharset, tiCharacterSet},
+        {ui->mmiClose, tiExit},
+        {ui->tbtHyperLinks, tiGlobe},
+        {ui->mmiVisitHP, tiGlobe},
+        {ui->mmiOnTheWeb, tiGlobe},
+        {ui->mmiVisitSponsor, tiGlobe},
         {ui->mmiAbout, tiInformation},
     };
     for (const auto &[action, image] : images)
@@ -207,8 +235,7 @@ void TKelvane::connectHandlers()
     connect(ui->actionOpen, &QAction::triggered, this,
             guardedHandler(&TKelvane::actionOpenExecute));
     connect(ui->actionSave, &QAction::triggered, this, guardedHandler(&TKelvane::tbtSaveClick));
-    connect(ui->actionSaveAs, &QAction::triggered, this,
-            guardedHandler(&TKelvane::tbtSaveAsClick));
+    connect(ui->actionSaveAs, &QAction::triggered, this, guardedHandler(&TKelvane::tbtSaveAsClick));
     connect(ui->tbtToggleReadOnly, &QAction::triggered, this,
             guardedHandler(&TKelvane::tbtToggleReadOnlyClick));
     connect(ui->mmiClose, &QAction::triggered, this, guardedHandler(&TKelvane::mmiCloseClick));
@@ -341,12 +368,12 @@ void TKelvane::meNFOFileCharactersRefused(qsizetype count)
 
 void TKelvane::sbtEditStylesClick()
 {
-    FColorEditor->exec();
+    colorEditor()->exec();
 }
 
 void TKelvane::mmiAboutClick()
 {
-    FAbout->exec();
+    aboutDialog()->exec();
 }
 
 void TKelvane::mmiCloseClick()

@@ -63,8 +63,10 @@ class TKelvane : public QMainWindow, public TStyleHost
     Q_OBJECT
 
 public:
-    // Builds the window, runs its creation steps and then makes its two dialogs, the About
-    // dialog and the style editor, which live as long as the window.
+    // Builds the window and runs its creation steps. Its two dialogs, the About dialog and the
+    // style editor, live as long as the window; they are made, in that order, right after the
+    // window's first paint, or before when first asked for: building them before the window
+    // is seen would only put off the first sight of the document.
     explicit TKelvane(const TKelvaneFolders &folders, QWidget *parent = nullptr);
     ~TKelvane() override;
 
@@ -72,6 +74,8 @@ public:
     void OpenDocument(const QString &path);
 
     TTextArea *textArea() const;
+    TNFOAbout *aboutDialog();
+    TColorEditor *colorEditor();
     TDocument *document() const { return FDocument; }
     const QString &fileName() const { return FFileName; }
     bool isModified() const { return FModified; }
@@ -93,6 +97,7 @@ public:
     bool hasStyleBackup() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -195,6 +200,7 @@ private:
     QFileDialog *sdNFOFile = nullptr;
     TNFOAbout *FAbout = nullptr;
     TColorEditor *FColorEditor = nullptr;
+    bool FDialogsQueued = false; // the first paint has asked for the dialogs
     TFindBar *FFindBar = nullptr; // under the text area, shown by Ctrl+F
     QLabel *lbEncoding = nullptr; // "UTF-8" in the status bar; made when first needed
 };

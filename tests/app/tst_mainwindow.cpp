@@ -724,9 +724,11 @@ private slots:
         QFETCH(QString, control);
         QFETCH(QString, dialogClass);
 
+        QVERIFY(showActive());
+        // Made once the window was first painted, without being asked for.
+        QTRY_VERIFY(FWindow->findChild<TNFOAbout *>(QStringLiteral("NFOAbout")));
         auto &about = *child<TNFOAbout>(QStringLiteral("NFOAbout"));
         auto &editor = *child<TColorEditor>(QStringLiteral("ColorEditor"));
-        QVERIFY(showActive());
 
         QString shownClass;
         const auto shown = whenShown([] { return QApplication::activeModalWidget(); },

@@ -130,10 +130,7 @@ class TestColorEditor : public QObject
         FWindow->show();
     }
 
-    TColorEditor *editor()
-    {
-        return FWindow->findChild<TColorEditor *>(QStringLiteral("ColorEditor"));
-    }
+    TColorEditor *editor() { return FWindow->colorEditor(); }
 
     bool showEditor()
     {

@@ -129,10 +129,7 @@ class TestStyleList : public QObject
         return FWindow->findChild<QComboBox *>(QStringLiteral("cbColorScheme"));
     }
     QCheckBox *invert() { return FWindow->findChild<QCheckBox *>(QStringLiteral("chkInvert")); }
-    TColorEditor *editor()
-    {
-        return FWindow->findChild<TColorEditor *>(QStringLiteral("ColorEditor"));
-    }
+    TColorEditor *editor() { return FWindow->colorEditor(); }
     QComboBox *editorList()
     {
         return editor()->findChild<QComboBox *>(QStringLiteral("cbColorScheme"));
