@@ -22,7 +22,6 @@
 #include <QFileDialog>
 #include <QFont>
 #include <QMenu>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -81,15 +80,6 @@ TColorEditor *TKelvane::colorEditor()
     if (!FColorEditor)
         FColorEditor = new TColorEditor(*this, this);
     return FColorEditor;
-}
-
-bool TKelvane::event(QEvent *event)
-{
-    if (event->type() == QEvent::Paint && !FDialogsQueued) {
-        FDialogsQueued = true;
-        QTimer::singleShot(0, this, [this] { colorEditor(); });
-    }
-    return QMainWindow::event(event);
 }
 
 void TKelvane::setUpWindow()

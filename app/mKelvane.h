@@ -64,9 +64,9 @@ class TKelvane : public QMainWindow, public TStyleHost
 
 public:
     // Builds the window and runs its creation steps. Its two dialogs, the About dialog and the
-    // style editor, live as long as the window; they are made, in that order, right after the
-    // window's first paint, or before when first asked for: building them before the window
-    // is seen would only put off the first sight of the document.
+    // style editor, live as long as the window; they are made, in that order, when first asked
+    // for, as the file dialogs are: building them at every start would cost time before the
+    // window is seen, or a pause just after, and memory for dialogs most starts never show.
     explicit TKelvane(const TKelvaneFolders &folders, QWidget *parent = nullptr);
     ~TKelvane() override;
 
@@ -97,7 +97,6 @@ public:
     bool hasStyleBackup() const override;
 
 protected:
-    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -200,7 +199,6 @@ private:
     QFileDialog *sdNFOFile = nullptr;
     TNFOAbout *FAbout = nullptr;
     TColorEditor *FColorEditor = nullptr;
-    bool FDialogsQueued = false; // the first paint has asked for the dialogs
     TFindBar *FFindBar = nullptr; // under the text area, shown by Ctrl+F
     QLabel *lbEncoding = nullptr; // "UTF-8" in the status bar; made when first needed
 };

@@ -725,10 +725,9 @@ private slots:
         QFETCH(QString, dialogClass);
 
         QVERIFY(showActive());
-        // Made once the window was first painted, without being asked for.
-        QTRY_VERIFY(FWindow->findChild<TNFOAbout *>(QStringLiteral("NFOAbout")));
-        auto &about = *child<TNFOAbout>(QStringLiteral("NFOAbout"));
-        auto &editor = *child<TColorEditor>(QStringLiteral("ColorEditor"));
+        // A start makes neither dialog: each is made when first asked for.
+        QVERIFY(!FWindow->findChild<TNFOAbout *>());
+        QVERIFY(!FWindow->findChild<TColorEditor *>());
 
         QString shownClass;
         const auto shown = whenShown([] { return QApplication::activeModalWidget(); },
@@ -742,8 +741,10 @@ private slots:
             child<QAction>(control)->trigger();
         QVERIFY(*shown);
         QCOMPARE(shownClass, dialogClass);
-        QVERIFY(!about.isVisible());
-        QVERIFY(!editor.isVisible());
+        const QList<QDialog *> dialogs = FWindow->findChildren<QDialog *>();
+        QVERIFY(!dialogs.isEmpty());
+        for (const QDialog *dialog : dialogs)
+            QVERIFY(!dialog->isVisible());
     }
 
     void exitClosesTheWindow()
