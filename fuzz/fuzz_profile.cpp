@@ -197,8 +197,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } else {
         FUZZ_CHECK2(profile.ReadString(section, key, "\x01none") == stored.text,
                     shownBytes(section) + QLatin1Char('/') + shownBytes(key));
+        // The default differs from the number in every bit, so a value read as missing shows
+        // (and the largest number has no number after it).
         if (stored.number)
-            FUZZ_CHECK(profile.ReadInteger(section, key, *stored.number + 1) == *stored.number);
+            FUZZ_CHECK(profile.ReadInteger(section, key, ~*stored.number) == *stored.number);
         // One line changed in place, or new lines added: every other line keeps its bytes.
         const TDifference difference = differenceOf(file, after);
         QByteArrayView removed = difference.removed;
