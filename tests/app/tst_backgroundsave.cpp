@@ -9,6 +9,7 @@
 #include "app/textarea/textarea.h"
 #include "common/filesizelimit.h"
 #include "common/modalanswer.h"
+#include "common/namedchild.h"
 #include "common/scratch.h"
 #include "document/document.h"
 #include "platform/dialogseams.h"
@@ -91,13 +92,6 @@ class TestBackgroundSave : public QObject
     QString FPath; // the document, "old" on disk
     QString FOther;
     QByteArray FBig;
-
-    static void trigger(TKelvane &window, const char *action)
-    {
-        auto *a = window.findChild<QAction *>(QLatin1String(action));
-        QVERIFY2(a, action);
-        a->trigger();
-    }
 
     // A shown window whose document is FPath with the big text in place of "old": titled,
     // modified, editable.

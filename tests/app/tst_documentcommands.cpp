@@ -8,6 +8,7 @@
 #include "common/drop.h"
 #include "common/filesizelimit.h"
 #include "common/modalanswer.h"
+#include "common/namedchild.h"
 #include "common/scratch.h"
 #include "common/throws.h"
 #include "document/document.h"
@@ -107,13 +108,6 @@ class TestDocumentCommands : public QObject
             break;
         }
         return QString();
-    }
-
-    static void trigger(TKelvane &window, const char *action)
-    {
-        auto *a = window.findChild<QAction *>(QLatin1String(action));
-        QVERIFY2(a, action);
-        a->trigger();
     }
 
     // Brings a fresh window into one of the four document states.

@@ -9,6 +9,7 @@
 #include "app/textarea/textarea.h"
 #include "common/asuser.h"
 #include "common/drop.h"
+#include "common/namedchild.h"
 #include "common/scratch.h"
 #include "document/document.h"
 #include "platform/dialogseams.h"
@@ -185,13 +186,6 @@ class TestFaults : public QObject
     std::unique_ptr<TKelvane> makeWindow()
     {
         return std::make_unique<TKelvane>(TKelvaneFolders {FProgram, FTemp});
-    }
-
-    static void trigger(TKelvane &window, const char *action)
-    {
-        auto *a = window.findChild<QAction *>(QLatin1String(action));
-        QVERIFY2(a, action);
-        a->trigger();
     }
 
     // The texts of the error boxes answered since the last call.

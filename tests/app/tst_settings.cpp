@@ -140,11 +140,6 @@ class TestSettings : public QObject
         return namedChild<T>(&window, QLatin1String(name));
     }
 
-    static void trigger(const TKelvane &window, const char *action)
-    {
-        child<QAction>(window, action)->trigger();
-    }
-
     static QMenu *recentMenu(const TKelvane &window)
     {
         return child<QMenu>(window, "mmiRecentFiles");
