@@ -76,7 +76,6 @@ TNFOAbout *TKelvane::aboutDialog()
 
 TColorEditor *TKelvane::colorEditor()
 {
-    aboutDialog(); // the dialogs are made in their order
     if (!FColorEditor)
         FColorEditor = new TColorEditor(*this, this);
     return FColorEditor;

@@ -64,9 +64,9 @@ class TKelvane : public QMainWindow, public TStyleHost
 
 public:
     // Builds the window and runs its creation steps. Its two dialogs, the About dialog and the
-    // style editor, live as long as the window; they are made, in that order, when first asked
-    // for, as the file dialogs are: building them at every start would cost time before the
-    // window is seen, or a pause just after, and memory for dialogs most starts never show.
+    // style editor, live as long as the window; each is made when first asked for, as the file
+    // dialogs are: building them at every start would cost time before the window is seen, or
+    // a pause just after, and memory for dialogs most starts never show.
     explicit TKelvane(const TKelvaneFolders &folders, QWidget *parent = nullptr);
     ~TKelvane() override;
 
