@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -141,4 +142,20 @@ QString absoluteFileName(const QString &name)
     }
     folder.truncate(qsizetype(qstrlen(folder.constData())));
     return QDir::cleanPath(fileNameFromBytes(folder) + QLatin1Char('/') + name);
+}
+
+bool fileExists(const QString &name, TLinks links)
+{
+    const QByteArray bytes = fileNameBytes(name);
+    struct stat info
+    {
+    };
+    return (links == TLinks::Follow ? ::stat(bytes.constData(), &info)
+                                    : ::lstat(bytes.constData(), &info))
+        == 0;
+}
+
+bool removeFile(const QString &name)
+{
+    return ::unlink(fileNameBytes(name).constData()) == 0 || errno == ENOENT;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "filereader.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -25,3 +27,11 @@ bool hasRawBytes(const QString &name);
 // The name made absolute against the current folder (read as bytes, so a folder whose name is
 // not UTF-8 stays reachable) and cleaned of "." and ".." parts, as QFileInfo would give it.
 QString absoluteFileName(const QString &name);
+
+// Whether something is at the name. With TLinks::Follow a symbolic link counts only when it
+// leads to something; with TLinks::NotFollowed it counts itself, even when it leads nowhere.
+bool fileExists(const QString &name, TLinks links = TLinks::Follow);
+
+// Deletes the file at the name (a symbolic link itself, not what it leads to). False when
+// something stays at the name (no permission, a folder); a missing file is no failure.
+bool removeFile(const QString &name);

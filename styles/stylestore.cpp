@@ -4,6 +4,7 @@
 #include "platform/atomicwrite.h"
 #include "platform/bytetext.h"
 #include "platform/errors.h"
+#include "platform/filename.h"
 #include "platform/filereader.h"
 #include "settings/profile.h"
 
@@ -36,7 +37,7 @@ std::optional<QByteArray> readRegularFile(const QString &path)
 void putBack(const QString &path, const std::optional<QByteArray> &bytes)
 {
     if (!bytes) {
-        QFile::remove(path);
+        removeFile(path);
         return;
     }
     try {
@@ -149,18 +150,18 @@ void TStyleStore::undo()
     // A backup that cannot be written back stays, so the undo can be tried again.
     if (const std::optional<QByteArray> backup = readRegularFile(FBackupFile))
         writeFileAtomically(FStyleFile, *backup);
-    QFile::remove(FBackupFile);
+    removeFile(FBackupFile);
     load();
 }
 
 bool TStyleStore::hasBackup() const
 {
-    return QFileInfo::exists(FBackupFile);
+    return fileExists(FBackupFile);
 }
 
 void TStyleStore::deleteBackup()
 {
-    QFile::remove(FBackupFile);
+    removeFile(FBackupFile);
 }
 
 int TStyleStore::selectionAfterReload(int remembered, int count)

@@ -1,12 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reference raster tool, run as a user runs it.
 #include "common/scratch.h"
+#include "document/utf8art.h"
 #include "glyphdata.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTest>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+Q_DECLARE_METATYPE(TFileEncoding)
 
 namespace {
 
@@ -32,6 +44,52 @@ TRun render(const QByteArray &document, const QStringList &options)
     run.errors = QString::fromLocal8Bit(process.readAllStandardError());
     run.image.load(dir + QStringLiteral("doc.png"));
     return run;
+}
+
+// Runs the renderer with arguments given by their bytes, as a shell passes a name that is not
+// UTF-8. Its standard error is kept as bytes too.
+struct TRawRun
+{
+    int exitCode = -1;
+    QByteArray errors;
+};
+TRawRun renderRaw(const QList<QByteArray> &arguments)
+{
+    const QByteArray errorFile = QFile::encodeName(QDir::currentPath()) + "/render-errors";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QByteArray program(KELVANE_RENDER);
+    std::vector<char *> argv {program.data()};
+    QList<QByteArray> copies = arguments;
+    for (QByteArray &argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    TRawRun run;
+    pid_t child = 0;
+    const int spawned
+        = posix_spawn(&child, program.constData(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return run;
+    run.exitCode = WEXITSTATUS(status);
+    run.errors = TScratch::readRawFile(errorFile);
+    return run;
+}
+
+// Code page 437 art that uses every cell but the line breaks: 16 cells a line.
+QByteArray everyCell()
+{
+    QByteArray text;
+    for (int byte = 0; byte < 256; ++byte) {
+        if (byte != '\r' && byte != '\n')
+            text += char(byte);
+        if (byte % 16 == 15)
+            text += "\r\n";
+    }
+    return text;
 }
 
 } // namespace
@@ -80,6 +138,19 @@ private slots:
             << L {"\xDB\xDB\xDB", "\xB2"} << QSize(20, 30) << silver << black;
         QTest::newRow("empty document")
             << QByteArray() << QStringList() << L {""} << QSize(8, 12) << silver << black;
+        // UTF-8 text art is drawn as the text area shows it: each character as its cell.
+        QTest::newRow("UTF-8 art as its code page 437 cells")
+            << QByteArray("\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\r\n\xE2\x96\x88 A") << QStringList()
+            << L {"\xC9\xCD\xBB", "\xDB A"} << QSize(24, 24) << silver << black;
+        QTest::newRow("UTF-8 byte order mark")
+            << QByteArray("\xEF\xBB\xBF\x41\xE2\x96\x91") << QStringList() << L {"A\xB0"}
+            << QSize(16, 12) << silver << black;
+        QTest::newRow("UTF-8 then a byte that is not: the bytes")
+            << QByteArray("\xE2\x96\x88\xDB") << QStringList() << L {"\xE2\x96\x88\xDB"}
+            << QSize(32, 12) << silver << black;
+        QTest::newRow("a character without a cell: the bytes")
+            << QByteArray("\xE2\x96\x88\xE4\xB8\xAD") << QStringList()
+            << L {"\xE2\x96\x88\xE4\xB8\xAD"} << QSize(48, 12) << silver << black;
     }
     void drawsEachByteInItsCell()
     {
@@ -105,6 +176,98 @@ private slots:
                          qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
             }
         }
+    }
+
+    // Art with every cell, saved as UTF-8 in each way the program saves it, draws the very
+    // pixels of its code page 437 bytes.
+    void utf8ArtDrawsAsItsCells_data()
+    {
+        QTest::addColumn<TFileEncoding>("encoding");
+        QTest::newRow("pictures") << TFileEncoding::Utf8;
+        QTest::newRow("pictures, byte order mark") << TFileEncoding::Utf8WithMark;
+        QTest::newRow("control codes") << TFileEncoding::Utf8Controls;
+        QTest::newRow("control codes, byte order mark") << TFileEncoding::Utf8ControlsWithMark;
+        QTest::newRow("lines ending in LF") << TFileEncoding::Utf8.withLfLineEnds();
+    }
+    void utf8ArtDrawsAsItsCells()
+    {
+        QFETCH(TFileEncoding, encoding);
+        const QByteArray utf8 = encodedForFile(everyCell(), encoding);
+        QVERIFY(utf8.size() > everyCell().size());
+        const TRun expected = render(everyCell(), {});
+        QVERIFY2(expected.exitCode == 0, qPrintable(expected.errors));
+        QCOMPARE(expected.image.height(), 17 * 12);
+        const TRun run = render(utf8, {});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(run.image, expected.image);
+    }
+
+    // A document larger than the largest picture (32767 pixels a side) is drawn as far as
+    // whole cells fit, with a warning: the same picture as the part that fits.
+    void tooLargeIsCut_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QByteArray>("sameAs");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("a 6.5 KB line without a line break")
+            << QByteArray(6544, '\xDB') << QByteArray(4095, '\xDB') << QSize(32760, 12);
+        QTest::newRow("a UTF-8 art line") << QByteArray("\xE2\x96\x88").repeated(5000)
+                                          << QByteArray(4095, '\xDB') << QSize(32760, 12);
+        QTest::newRow("too many lines")
+            << QByteArray("A\r\n").repeated(3000) + "A" << QByteArray("A\r\n").repeated(2729) + "A"
+            << QSize(8, 32760);
+    }
+    void tooLargeIsCut()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QByteArray, sameAs);
+        QFETCH(QSize, size);
+        const TRun expected = render(sameAs, {});
+        QVERIFY2(expected.exitCode == 0 && expected.errors.isEmpty(), qPrintable(expected.errors));
+        QCOMPARE(expected.image.size(), size);
+        const TRun run = render(document, {});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.errors.contains(QLatin1String("lines were cut")), qPrintable(run.errors));
+        QCOMPARE(run.image, expected.image);
+    }
+
+    // Names that are not UTF-8, as old archives hold them, for the document, the picture and
+    // the glyph files: each reached by its bytes, and named by them in a message.
+    void namesAreBytes_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("options");
+        QTest::newRow("picture") << QList<QByteArray>();
+        QTest::newRow("thumbnail") << QList<QByteArray> {"--thumbnail", "64"};
+    }
+    void namesAreBytes()
+    {
+        QFETCH(QList<QByteArray>, options);
+        const QByteArray dir = QFile::encodeName(TScratch::folder(QStringLiteral("names")));
+        const QByteArray art("\xC9\xCD\xBB\r\n\xBA\xB1\xBA\r\n\xC8\xCD\xBC");
+        TScratch::writeRawFile(dir + "plain.nfo", art);
+        TScratch::writeRawFile(dir + "caf\xE9.nfo", art);
+        QList<QByteArray> glyphs;
+        for (const QString &source : TGlyphData::sourceFiles()) {
+            glyphs << "--glyphs" << dir + "\xE9" + QFile::encodeName(QFileInfo(source).fileName());
+            TScratch::writeRawFile(glyphs.last(), TScratch::readFile(source));
+        }
+
+        const TRawRun expected
+            = renderRaw(options + QList<QByteArray> {dir + "plain.nfo", dir + "plain.png"});
+        QVERIFY2(expected.exitCode == 0, expected.errors.constData());
+        const TRawRun run = renderRaw(
+            options + glyphs + QList<QByteArray> {dir + "caf\xE9.nfo", dir + "caf\xE9.png"});
+        QVERIFY2(run.exitCode == 0, run.errors.constData());
+        QImage image;
+        QVERIFY(image.loadFromData(TScratch::readRawFile(dir + "caf\xE9.png"), "png"));
+        QCOMPARE(image, QImage(QFile::decodeName(dir + "plain.png")));
+
+        const QByteArray missing = dir + "\xE9t\xE9.nfo";
+        const TRawRun failed = renderRaw(options + QList<QByteArray> {missing, dir + "out.png"});
+        QCOMPARE(failed.exitCode, 1);
+        QVERIFY2(failed.errors.contains("Cannot read \"" + missing + "\""),
+                 failed.errors.constData());
+        QVERIFY(!TScratch::rawNames(dir).contains("out.png"));
     }
 
     void badInputGivesAMessage_data()

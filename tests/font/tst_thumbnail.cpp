@@ -2,6 +2,7 @@
 // The small pictures file managers show for .nfo and .diz files: kelvane-render --thumbnail,
 // run as the thumbnailer runs it.
 #include "common/scratch.h"
+#include "document/utf8art.h"
 #include "glyphdata.h"
 
 #include <QColor>
@@ -196,6 +197,21 @@ private slots:
             << blankStart + picture << QByteArray();
         QTest::newRow("a 50 MiB file shows its start")
             << picture + blocks(78, int(kHugeFile / 80)) << picture;
+        // UTF-8 text art shows as the text area shows it, decided on the start that is read.
+        const QByteArray utf8 = encodedForFile(picture, TFileEncoding::Utf8);
+        QTest::newRow("UTF-8 art") << utf8 << picture;
+        QTest::newRow("UTF-8 art with a byte order mark")
+            << encodedForFile(picture, TFileEncoding::Utf8WithMark) << picture;
+        // More art after it, its full blocks three bytes each, shifted so that the end of the
+        // first 64 KiB falls inside one.
+        const QByteArray more = encodedForFile(blocks(80, 400), TFileEncoding::Utf8);
+        QByteArray cutInACharacter;
+        for (int shift = 0; shift < 3; ++shift) {
+            cutInACharacter = utf8 + "\r\n" + QByteArray(shift, ' ') + more;
+            if ((quint8(cutInACharacter.at(64 * 1024)) & 0xC0) == 0x80)
+                break;
+        }
+        QTest::newRow("UTF-8 art cut inside a character at 64 KiB") << cutInACharacter << picture;
     }
     void showsOnlyTheStart()
     {

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +79,49 @@ private slots:
         const QString absolute = absoluteFileName(fileNameFromBytes(name));
         QVERIFY(::chdir(up.constData()) == 0);
         QCOMPARE(fileNameBytes(absolute), expected.replace("<cwd>", folder).replace("<up>", up));
+    }
+
+    // What stands at a name that is not UTF-8: whether it exists, and what deleting it does.
+    void existsAndRemove_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<bool>("exists"); // links followed
+        QTest::addColumn<bool>("present"); // links not followed
+        QTest::addColumn<bool>("removed"); // removeFile's answer
+        QTest::addColumn<bool>("gone"); // nothing at the name afterwards
+        QTest::newRow("file") << QByteArray("file") << true << true << true << true;
+        QTest::newRow("nothing") << QByteArray("nothing") << false << false << true << true;
+        QTest::newRow("folder") << QByteArray("folder") << true << true << false << false;
+        QTest::newRow("link to a file") << QByteArray("link") << true << true << true << true;
+        QTest::newRow("link to nothing") << QByteArray("dangling") << false << true << true << true;
+    }
+    void existsAndRemove()
+    {
+        QFETCH(QByteArray, kind);
+        QFETCH(bool, exists);
+        QFETCH(bool, present);
+        QFETCH(bool, removed);
+        QFETCH(bool, gone);
+        const QByteArray folder = QFile::encodeName(QDir::currentPath()) + "/caf\xE9 " + kind;
+        QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+        const QByteArray name = folder + "/\xE9t\xE9.nfo";
+        const QByteArray target = folder + "/target";
+        if (kind == "file" || kind == "link")
+            QVERIFY(::close(::creat((kind == "file" ? name : target).constData(), 0600)) == 0);
+        if (kind == "folder")
+            QVERIFY(::mkdir(name.constData(), 0700) == 0);
+        if (kind == "link" || kind == "dangling")
+            QVERIFY(::symlink(target.constData(), name.constData()) == 0);
+
+        QCOMPARE(fileExists(fileNameFromBytes(name)), exists);
+        QCOMPARE(fileExists(fileNameFromBytes(name), TLinks::NotFollowed), present);
+        QCOMPARE(removeFile(fileNameFromBytes(name)), removed);
+        struct stat info
+        {
+        };
+        QCOMPARE(::lstat(name.constData(), &info) != 0, gone);
+        // A link goes, not what it leads to.
+        QCOMPARE(::lstat(target.constData(), &info) == 0, kind == "link");
     }
 };
 

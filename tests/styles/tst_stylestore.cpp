@@ -5,11 +5,16 @@
 #include "common/scratch.h"
 #include "common/throws.h"
 #include "platform/errors.h"
+#include "platform/filename.h"
 #include "settings/profile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(TColorStyle)
 
@@ -81,6 +86,48 @@ QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A file state by the bytes of the file's name.
+QByteArray rawFileState(const QByteArray &path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(path.constData(), &info) == 0 ? TScratch::readRawFile(path) : NoFile;
+}
+
+// A new empty folder below the current folder, by the bytes of its name, with a trailing "/".
+QByteArray rawFolder(const QByteArray &name)
+{
+    const QByteArray folder = QFile::encodeName(QDir::currentPath()) + '/' + name + '/';
+    for (const QByteArray &entry : TScratch::rawNames(folder))
+        ::unlink((folder + entry).constData());
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+        qFatal("cannot create the scratch folder %s", folder.toPercentEncoding("/").constData());
+    return folder;
+}
+
+// A row of sequences_data() run in the folder of that name.
+void runSequence(const QByteArray &folderName)
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, steps);
+    QFETCH(QByteArray, fileAfter);
+    QFETCH(QByteArray, backupAfter);
+
+    const QByteArray folder = rawFolder(folderName);
+    if (file != NoFile)
+        TScratch::writeRawFile(folder + StyleFile.toLatin1(), file);
+    TStyleStore store(fileNameFromBytes(folder));
+    store.load();
+    for (const QString &step : steps)
+        runStep(store, step);
+
+    QCOMPARE(rawFileState(folder + StyleFile.toLatin1()), fileAfter);
+    QCOMPARE(rawFileState(folder + BackupFile.toLatin1()), backupAfter);
+    QCOMPARE(store.hasBackup(), backupAfter != NoFile);
+    QCOMPARE(store.styles(), freshlyLoaded(fileNameFromBytes(folder)));
 }
 
 } // namespace
@@ -261,25 +308,12 @@ private slots:
             << QByteArray("; mine\n[one]\nFG=1\n\n[two]\nBG=$FF\n") << NoFile;
     }
 
-    void sequences()
-    {
-        QFETCH(QByteArray, file);
-        QFETCH(QStringList, steps);
-        QFETCH(QByteArray, fileAfter);
-        QFETCH(QByteArray, backupAfter);
+    void sequences() { runSequence("sequences"); }
 
-        const QString folder = TScratch::folder(QStringLiteral("sequences"));
-        setFileState(folder + StyleFile, file);
-        TStyleStore store(folder);
-        store.load();
-        for (const QString &step : steps)
-            runStep(store, step);
-
-        QCOMPARE(fileState(folder + StyleFile), fileAfter);
-        QCOMPARE(fileState(folder + BackupFile), backupAfter);
-        QCOMPARE(store.hasBackup(), backupAfter != NoFile);
-        QCOMPARE(store.styles(), freshlyLoaded(folder));
-    }
+    // The same in a settings folder whose name is not UTF-8: the backup is taken, found, put
+    // back and deleted by the name's bytes.
+    void sequencesInAFolderNotUtf8_data() { sequences_data(); }
+    void sequencesInAFolderNotUtf8() { runSequence("s\xE9quences"); }
 
     // No style selected: nothing is written, backed up or reloaded.
     void removeOutsideTheList_data()
