@@ -89,7 +89,18 @@ TFileError folderRefuses(const QString &path, const QByteArray &folder, bool exi
     return TFileError(message + QLatin1Char('.'));
 }
 
+TAtomicWriteSeam::TSync &syncCall()
+{
+    static TAtomicWriteSeam::TSync sync = ::fsync;
+    return sync;
+}
+
 } // namespace
+
+void TAtomicWriteSeam::setSync(TSync sync)
+{
+    syncCall() = sync ? sync : ::fsync;
+}
 
 void writeFileAtomically(const QString &path, QByteArrayView bytes, TFilePlace place)
 {
@@ -146,7 +157,7 @@ void writeFileAtomically(const QString &path, QByteArrayView bytes, TFilePlace p
         // User files reach the disk before they replace the old file. Private temporary files
         // live only as long as the session: the rename alone keeps other instances from
         // seeing them half written.
-        if (place == TFilePlace::UserFile && ::fsync(fd) != 0)
+        if (place == TFilePlace::UserFile && syncCall()(fd) != 0)
             throw errno;
         const int closed = ::close(fd);
         fd = -1;

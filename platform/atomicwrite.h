@@ -22,3 +22,13 @@ enum class TFilePlace {
 // Throws TFileError naming the file and the reason.
 void writeFileAtomically(const QString &path, QByteArrayView bytes,
                          TFilePlace place = TFilePlace::UserFile);
+
+// Test seam: the call that brings a user file's new bytes to the disk before the file replaces
+// the old one. It is ::fsync; a test may put in its own (to count the calls, or to fail one
+// with errno set) and puts ::fsync back with nullptr. Only tests set it.
+namespace TAtomicWriteSeam {
+
+using TSync = int (*)(int fd);
+void setSync(TSync sync);
+
+} // namespace TAtomicWriteSeam

@@ -17,8 +17,8 @@
 
 namespace {
 
-// "Beta" at 6, "BETA" at 18, "beta" at 38; shades at 43.
-const QByteArray kText = "alpha Beta gamma\r\nBETA delta\r\nepsilon beta \xB0\xB1 [x]";
+// "Beta" at 6, "BETA" at 18, "beta" at 38; shades at 43; three double lines at 50.
+const QByteArray kText = "alpha Beta gamma\r\nBETA delta\r\nepsilon beta \xB0\xB1 [x] \xCD\xCD\xCD";
 
 const QString kWrappedForward = QStringLiteral("Passed the end; went on from the top.");
 const QString kWrappedBackward = QStringLiteral("Passed the top; went on from the end.");
@@ -159,6 +159,9 @@ private slots:
                                << qsizetype(22) << QString() << "beta";
         QTest::newRow("F3") << TScript {type("beta"), {TKey::F3, {}}, {TKey::F3, {}}}
                             << qsizetype(38) << qsizetype(42) << QString() << "beta";
+        QTest::newRow("F3 finds a match overlapping the one shown")
+            << TScript {type(QStringLiteral(u"══")), {TKey::F3, {}}} << qsizetype(51)
+            << qsizetype(53) << QString() << QStringLiteral(u"══");
         QTest::newRow("the next button") << TScript {type("beta"), {TKey::Next, {}}}
                                          << qsizetype(18) << qsizetype(22) << QString() << "beta";
         QTest::newRow("past the end")

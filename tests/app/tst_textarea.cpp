@@ -1107,6 +1107,9 @@ private slots:
         row("a turn back forgets half a notch", 2, {I::HalfNotchUp, I::WheelDown}, 1);
         QTest::newRow("the wheel without Ctrl scrolls")
             << 2 << QList<TZoomInput>({I::WheelDownWithoutCtrl}) << 2 << true;
+        QTest::newRow("a scroll between forgets half a notch")
+            << 1 << QList<TZoomInput>({I::HalfNotchUp, I::WheelDownWithoutCtrl, I::HalfNotchUp})
+            << 1 << true;
     }
     void zoomKeysAndWheel()
     {

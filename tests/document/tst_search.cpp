@@ -53,6 +53,11 @@ private slots:
         QTest::newRow("C cedilla is not c cedilla")
             << QByteArray("\x87t \x87T") << QByteArray("\x80t") << qsizetype(0) << F
             << TCase::Folded << qsizetype(-1);
+        // The two cases of E acute in Latin-1, 0x20 apart as letters are; in code page 437 a
+        // box corner and Theta. Only ASCII letters fold.
+        QTest::newRow("high bytes inside the needle do not fold")
+            << QByteArray("x\xC9y") << QByteArray("x\xE9y") << qsizetype(0) << F << TCase::Folded
+            << qsizetype(-1);
         QTest::newRow("A umlaut exact") << QByteArray("\x84x\x8EX") << QByteArray("\x8Ex")
                                         << qsizetype(0) << F << TCase::Folded << qsizetype(2);
         QTest::newRow("box bytes")

@@ -207,6 +207,8 @@ private slots:
         QTest::newRow("every cell") << utf8(everyCell());
         QTest::newRow("ASCII, then four-byte characters") << utf8(QStringLiteral(u"ab😀█"));
         QTest::newRow("ASCII, then a cut character") << QByteArray("abc\xE2\x96");
+        // Read two bytes at a time, the mark starts a piece, but not the file.
+        QTest::newRow("ASCII, then the mark, then art") << "ab" + kMark + utf8(kBox);
         QTest::newRow("Latin-1") << QByteArray("caf\xE9 \xDA\xC4");
         QTest::newRow("art, then a CJK character") << utf8(kBox + QStringLiteral(u"中"));
         QTest::newRow("art with control codes, then a picture of a control cell")

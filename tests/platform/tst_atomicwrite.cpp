@@ -10,12 +10,50 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// What the sync seam saw: the calls, and at the last one the file synced and what stood at the
+// path it is written to.
+struct TSynced
+{
+    QByteArray path;
+    bool fails = false;
+    int count = 0;
+    ino_t inode = 0;
+    qint64 size = -1;
+    QByteArray atPath;
+};
+TSynced synced;
+
+int recordSync(int fd)
+{
+    ++synced.count;
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) == 0) {
+        synced.inode = st.st_ino;
+        synced.size = st.st_size;
+    }
+    synced.atPath = TScratch::readRawFile(synced.path);
+    if (synced.fails) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TFilePlace)
 
 class TestAtomicWrite : public QObject
 {
@@ -25,16 +63,34 @@ private slots:
     void writesExactBytesAndKeepsPermissions_data()
     {
         QTest::addColumn<QByteArray>("name"); // by its bytes
-        QTest::newRow("plain name") << QByteArray("doc.nfo");
-        QTest::newRow("name that is not UTF-8") << QByteArray("caf\xE9.nfo");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("otherOwner"); // the file belongs to another user
+        QTest::newRow("plain name") << QByteArray("doc.nfo") << 0640 << false;
+        QTest::newRow("name that is not UTF-8") << QByteArray("caf\xE9.nfo") << 0640 << false;
+        QTest::newRow("setgid bit") << QByteArray("doc.nfo") << 02640 << false;
+        QTest::newRow("another user's file, saved by root")
+            << QByteArray("doc.nfo") << 0644 << true;
     }
     void writesExactBytesAndKeepsPermissions()
     {
         QFETCH(QByteArray, name);
-        const QByteArray dir = QFile::encodeName(TScratch::folder(QStringLiteral("perm")));
+        QFETCH(int, mode);
+        QFETCH(bool, otherOwner);
+        if (otherOwner && ::geteuid() != 0)
+            QSKIP("giving a file to another user needs root (chown)");
+        // A folder for each row: one for all would keep the name that is not UTF-8, which the
+        // scratch helper cannot remove.
+        const QByteArray dir = QFile::encodeName(
+            TScratch::folder(QStringLiteral("perm/") + QLatin1String(QTest::currentDataTag())));
         const QByteArray path = dir + name;
         TScratch::writeRawFile(path, "old");
-        QVERIFY(::chmod(path.constData(), 0640) == 0);
+        if (otherOwner)
+            QVERIFY(::chown(path.constData(), 1, 1) == 0);
+        QVERIFY(::chmod(path.constData(), mode_t(mode)) == 0);
+        struct stat before
+        {
+        };
+        QVERIFY(::stat(path.constData(), &before) == 0);
 
         QByteArray bytes;
         for (int b = 0; b < 256; ++b)
@@ -46,8 +102,63 @@ private slots:
         {
         };
         QVERIFY(::stat(path.constData(), &st) == 0);
-        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+        QCOMPARE(st.st_mode & 07777, mode_t(mode));
+        QCOMPARE(st.st_uid, before.st_uid);
+        QCOMPARE(st.st_gid, before.st_gid);
         QCOMPARE(TScratch::rawNames(dir), QList<QByteArray> {name}); // no leftovers
+    }
+
+    // A user file's new bytes reach the disk, all of them, before the new file replaces the
+    // old one; a failed sync leaves the old file whole. Private temporary files are not synced.
+    void userFilesAreSyncedBeforeTheyReplaceTheOldOne_data()
+    {
+        QTest::addColumn<TFilePlace>("place");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("syncFails");
+        QTest::addColumn<int>("syncs");
+        QTest::newRow("new user file") << TFilePlace::UserFile << false << false << 1;
+        QTest::newRow("user file replaced") << TFilePlace::UserFile << true << false << 1;
+        QTest::newRow("the sync fails") << TFilePlace::UserFile << true << true << 1;
+        QTest::newRow("private temporary file")
+            << TFilePlace::PrivateTemporary << true << false << 0;
+    }
+    void userFilesAreSyncedBeforeTheyReplaceTheOldOne()
+    {
+        QFETCH(TFilePlace, place);
+        QFETCH(bool, exists);
+        QFETCH(bool, syncFails);
+        QFETCH(int, syncs);
+        const QString dir = TScratch::folder(QStringLiteral("sync"));
+        const QString path = dir + QStringLiteral("doc.nfo");
+        if (exists)
+            TScratch::writeFile(path, "old");
+        const QByteArray bytes(100000, 'x');
+        synced = {};
+        synced.path = QFile::encodeName(path);
+        synced.fails = syncFails;
+        TAtomicWriteSeam::setSync(&recordSync);
+        const auto restore = qScopeGuard([] { TAtomicWriteSeam::setSync(nullptr); });
+
+        if (syncFails) {
+            KELVANE_VERIFY_THROWS_NAMING(writeFileAtomically(path, bytes, place), path,
+                                         QString::fromLocal8Bit(std::strerror(EIO)));
+        } else {
+            writeFileAtomically(path, bytes, place);
+        }
+
+        QCOMPARE(synced.count, syncs);
+        QCOMPARE(TScratch::readFile(path), syncFails ? QByteArray("old") : bytes);
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 1); // no leftovers
+        if (syncs == 0 || syncFails)
+            return;
+        // The file synced is the one now in place, whole, and the old one was still there.
+        QCOMPARE(synced.size, bytes.size());
+        QCOMPARE(synced.atPath, exists ? QByteArray("old") : QByteArray());
+        struct stat st
+        {
+        };
+        QVERIFY(::stat(synced.path.constData(), &st) == 0);
+        QCOMPARE(st.st_ino, synced.inode);
     }
 
     void symlinks()

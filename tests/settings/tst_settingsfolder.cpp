@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/asuser.h"
 #include "common/scratch.h"
 #include "common/throws.h"
 #include "platform/errors.h"
@@ -122,7 +123,7 @@ private slots:
         QTest::addColumn<QString>("kind"); // folder, file, none
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("writable");
-        QTest::addColumn<bool>("needsUser"); // root may write everywhere
+        QTest::addColumn<bool>("needsUser"); // root may write everywhere: run as nobody
 
         QTest::newRow("own folder") << "folder" << 0700 << true << false;
         QTest::newRow("missing") << "none" << 0 << false << false;
@@ -137,8 +138,8 @@ private slots:
         QFETCH(bool, writable);
         QFETCH(bool, needsUser);
 
-        if (needsUser && ::geteuid() == 0)
-            QSKIP("root may write into any folder: this case needs an unprivileged user");
+        if (needsUser)
+            KELVANE_RUN_AS_NOBODY();
         const QString path = TScratch::folder(QStringLiteral("writable")) + QStringLiteral("bin");
         if (kind == QLatin1String("folder"))
             QVERIFY(makeFolder(path, mode_t(mode)));
