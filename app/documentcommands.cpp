@@ -9,6 +9,7 @@
 // a recent file, closing, another save) first waits for the write to end.
 #include "mKelvane.h"
 
+#include "app/loadprogress.h"
 #include "app/textarea/textarea.h"
 #include "document/document.h"
 #include "platform/appinfo.h"
@@ -107,9 +108,12 @@ QFileDialog *TKelvane::saveDialog()
 void TKelvane::OpenDocument(const QString &path)
 {
     FDocument->loadFromFile(path);
-    // A big file goes on loading from the event loop; its loadFinished() completes the open.
+    // A big file goes on loading from the event loop; its loadFinished() completes the open,
+    // Escape stops it.
     if (!FDocument->isLoading())
         finishOpen(path);
+    else
+        FLoadProgress->watch(path);
 }
 
 void TKelvane::finishOpen(const QString &path)

@@ -2,6 +2,7 @@
 #include "mKelvane.h"
 
 #include "app/kelvanestyle.h"
+#include "app/loadprogress.h"
 #include "app/mNFOAbout.h"
 #include "app/palette/charsetpalette.h"
 #include "app/startuptext.h"
@@ -105,6 +106,7 @@ void TKelvane::setUpWindow()
     ui->sbarMain->setFont(msSansSerifFont());
     ui->sbarMain->showMessage(kReady);
     new TStatusHints(this, ui->sbarMain);
+    FLoadProgress = new TLoadProgress(this, ui->sbarMain, FDocument);
 
     setUpImages();
     setUpToolBar();
@@ -267,8 +269,8 @@ void TKelvane::connectHandlers()
 void TKelvane::FormCreate()
 {
     // A program folder that has never seen the program starts with a few styles to choose
-    // from; without them start-up goes on.
-    guarded(this, [this] { installStarterStyles(FFolders.programFolder); });
+    // from (stylecommands.cpp).
+    InstallStarterStyles();
     LoadStyles();
     LoadSettings();
     FFileName.clear();

@@ -42,6 +42,7 @@ class QPainter;
 class TCharsetPalette;
 class TDocument;
 class TFindBar;
+class TLoadProgress;
 class TTextArea;
 class TNFOAbout;
 class TColorEditor;
@@ -141,6 +142,7 @@ private:
     void mmiCloseClick();
 
     // The style list (stylecommands.cpp).
+    void InstallStarterStyles();
     void showStyles();
     void cbColorSchemeDrawItem(QPainter &canvas, int index, const QRect &rect, bool selected);
     void cbColorSchemeChange();
@@ -200,5 +202,6 @@ private:
     TNFOAbout *FAbout = nullptr;
     TColorEditor *FColorEditor = nullptr;
     TFindBar *FFindBar = nullptr; // under the text area, shown by Ctrl+F
+    TLoadProgress *FLoadProgress = nullptr; // a long load's progress; Escape stops it
     QLabel *lbEncoding = nullptr; // "UTF-8" in the status bar; made when first needed
 };

@@ -9,7 +9,9 @@
 
 #include <QApplication>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 #include <vector>
 
@@ -25,16 +27,27 @@ QStringList argumentsOf(int argc, char **argv)
     return arguments;
 }
 
+// Writes the text to standard output and makes sure it got there: output to a full disk or a
+// closed pipe fails only when the buffer is flushed. Returns the exit code: 0, or 1 after
+// saying on standard error why the text could not be written.
+int printed(const QString &text, const char *what)
+{
+    errno = 0;
+    if (std::fputs(text.toLocal8Bit().constData(), stdout) != EOF && std::fflush(stdout) == 0)
+        return 0;
+    const int error = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "kelvane: cannot write the %s: %s\n", what, std::strerror(error));
+    return 1;
+}
+
 // The answers that need no window: --help, --version and a mistake.
 int answerWithoutWindow(const TCommandLine &commandLine)
 {
     switch (commandLine.action) {
     case TCommandLine::Help:
-        std::fputs(helpText().toLocal8Bit().constData(), stdout);
-        return 0;
+        return printed(helpText(), "help text");
     case TCommandLine::Version:
-        std::fputs(versionText().toLocal8Bit().constData(), stdout);
-        return 0;
+        return printed(versionText(), "version text");
     case TCommandLine::Error:
         std::fprintf(stderr, "kelvane: %s\nTry 'kelvane --help' for more information.\n",
                      fileNameBytes(commandLine.error).constData()); // as typed

@@ -5,11 +5,37 @@
 
 #include "app/textarea/textarea.h"
 #include "platform/bytetext.h"
+#include "platform/errorbox.h"
+#include "platform/errors.h"
 #include "styles/stylelist.h"
 
 #include "ui_kelvane.h"
 
+#include <QSet>
 #include <QStringList>
+
+// A first start in a settings folder writes the starter styles there. When it cannot (a
+// write-protected folder), the styles are held in memory for this run, and the user is told
+// once: a settings folder that cannot be written stays so, and the same message at every
+// window would say nothing new.
+void TKelvane::InstallStarterStyles()
+{
+    static QSet<QString> told; // the settings folders whose failure was shown in this run
+    try {
+        installStarterStyles(FFolders.programFolder);
+    } catch (const TFileError &error) {
+        FStyleStore.holdStarterStyles();
+        if (told.contains(FFolders.programFolder))
+            return;
+        told.insert(FFolders.programFolder);
+        showErrorBox(this,
+                     error.message()
+                         + QStringLiteral("\n\nThe program's starter styles are used for this "
+                                          "session."));
+    } catch (...) {
+        showErrorBox(this, currentExceptionMessage()); // no starter styles at all
+    }
+}
 
 void TKelvane::LoadStyles()
 {

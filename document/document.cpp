@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -186,13 +187,34 @@ void TDocument::completeLoad()
 
 void TDocument::failLoad(const QString &message)
 {
+    const QString path = putBackOldText();
+    emit loadFailed(path, message);
+}
+
+void TDocument::cancelLoading()
+{
+    if (FLoad)
+        putBackOldText();
+}
+
+int TDocument::loadPercent() const
+{
+    if (!FLoad || FLoad->loader->fileSize() <= 0)
+        return 0;
+    return int(
+        std::min<qsizetype>(FLoad->loader->bytesRead() * 100 / FLoad->loader->fileSize(), 100));
+}
+
+// Ends the load in progress with the text from before it; returns the file's name.
+QString TDocument::putBackOldText()
+{
     FLoadTimer.stop();
     const std::unique_ptr<TPendingLoad> load = std::move(FLoad);
     const QString path = load->loader->path();
     FBuffer = std::move(load->oldBuffer);
     setEncoding(load->oldEncoding);
     emit restored();
-    emit loadFailed(path, message);
+    return path;
 }
 
 void TDocument::replaceAll(TTextBuffer &&buffer)

@@ -47,6 +47,11 @@ public:
     bool isLoading() const { return FLoad != nullptr; }
     // Completes a load in progress at once (its signals are emitted before this returns).
     void finishLoading();
+    // Stops a load in progress: the old text comes back as after a failed load (restored()),
+    // but without loadFailed(). Does nothing when no file is loading.
+    void cancelLoading();
+    // How much of the file loading in pieces has been read: 0 to 100.
+    int loadPercent() const;
     // The largest file loadFromFile() takes: 512 MiB. Tests lower it to see a file refused or
     // growing beyond it while it loads.
     void setFileSizeLimit(qsizetype bytes) { FFileSizeLimit = bytes; }
@@ -130,6 +135,7 @@ private:
     void readMore(qint64 budgetMs);
     void completeLoad();
     void failLoad(const QString &message);
+    QString putBackOldText();
     void readAgainAsRaw();
     void replaceAll(TTextBuffer &&buffer);
     void completeSave();

@@ -19,6 +19,7 @@ TTextLoader::TTextLoader(const QString &path, qsizetype maxSize, TDecoding decod
       FDecoder(decoding == TDecoding::Raw ? TUtf8ArtDecoder::TMode::Raw
                                           : TUtf8ArtDecoder::TMode::Detect)
 {
+    FFile.requireRegular();
     if (FFile.size() > FMaxSize)
         throw TFileError(tooLargeMessage(path, FMaxSize));
 }

@@ -25,13 +25,14 @@ public:
     static constexpr qsizetype kMaxFileSize = qsizetype(512) << 20;
 
     // Opens the file for reading. Throws TFileError naming the file and the reason when it
-    // is missing, unreadable, a folder, or larger than maxSize.
+    // is missing, unreadable, a folder, not a regular file (a FIFO, a device: refused before
+    // anything is read, and without waiting for a writer), or larger than maxSize.
     enum class TDecoding { Utf8Art, Raw };
     explicit TTextLoader(const QString &path, qsizetype maxSize = kMaxFileSize,
                          TDecoding decoding = TDecoding::Utf8Art);
 
     const QString &path() const { return FFile.path(); }
-    // The size the file had when it was opened (0 for a pipe or a device).
+    // The size the file had when it was opened.
     qsizetype fileSize() const { return FFile.size(); }
     // The file's bytes read so far.
     qsizetype bytesRead() const { return FBytesRead; }

@@ -52,6 +52,7 @@ TFileReader::TFileReader(const QString &path, TLinks links) : FPath(path)
         close();
         throw readError(path, EISDIR);
     }
+    FMode = info.st_mode;
     FRegular = S_ISREG(info.st_mode);
     FSize = FRegular ? qsizetype(info.st_size) : 0;
     FModified = info.st_mtim;
@@ -69,6 +70,18 @@ void TFileReader::close()
     if (FFile >= 0)
         ::close(FFile);
     FFile = -1;
+}
+
+void TFileReader::requireRegular() const
+{
+    if (FRegular)
+        return;
+    const QString kind = S_ISFIFO(FMode)   ? QStringLiteral("a FIFO (named pipe)")
+        : S_ISCHR(FMode) || S_ISBLK(FMode) ? QStringLiteral("a device")
+        : S_ISSOCK(FMode)                  ? QStringLiteral("a socket")
+                                           : QStringLiteral("something else");
+    throw TFileError(fileErrorMessage(QStringLiteral("read"), FPath,
+                                      QStringLiteral("it is %1, not a regular file").arg(kind)));
 }
 
 bool TFileReader::changedSinceOpened() const

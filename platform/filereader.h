@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <ctime>
+#include <sys/types.h>
 
 // Whether a symbolic link in the file's place is followed. Files in the private temporary
 // folder are never read through a link: someone else may have put it there.
@@ -27,6 +28,9 @@ public:
     const QString &path() const { return FPath; }
     // A regular file (not a FIFO, a device or a socket).
     bool isRegular() const { return FRegular; }
+    // Throws TFileError naming the file and what it is when it is not a regular file: a
+    // FIFO or a device would otherwise be read until a size limit, or for ever.
+    void requireRegular() const;
     // The size of a regular file when it was opened; 0 for anything else.
     qsizetype size() const { return FSize; }
     // Whether a regular file was written to, cut or grown since it was opened (its size or
@@ -51,6 +55,7 @@ private:
     QString FPath;
     int FFile = -1;
     bool FRegular = false;
+    mode_t FMode = 0;
     qsizetype FSize = 0;
     timespec FModified {};
 };

@@ -424,7 +424,12 @@ QList<QByteArray> TProfile::ReadSections() const
 
 QList<TProfile::TSectionValues> TProfile::ReadSectionValues(const QList<QByteArray> &keys) const
 {
-    const QByteArray bytes = contents();
+    return sectionValuesOf(contents(), keys);
+}
+
+QList<TProfile::TSectionValues> TProfile::sectionValuesOf(const QByteArray &bytes,
+                                                          const QList<QByteArray> &keys)
+{
     QList<TSectionValues> sections;
     // Only the first section of a name is read (as locate() does); each later one of the same
     // name is listed with its values.

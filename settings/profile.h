@@ -73,6 +73,9 @@ public:
     // value by value would walk the whole file again for each, which a file of thousands of
     // sections would make take hours.
     QList<TSectionValues> ReadSectionValues(const QList<QByteArray> &keys) const;
+    // The same over the bytes of a file held in memory.
+    static QList<TSectionValues> sectionValuesOf(const QByteArray &bytes,
+                                                 const QList<QByteArray> &keys);
     // Removes every section of that name with all its lines up to the next section; a section
     // that is not there leaves the file untouched (no error).
     void EraseSection(const QByteArray &section);

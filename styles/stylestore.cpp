@@ -61,6 +61,14 @@ QString blankName(char c)
     return QLatin1Char('"') + QChar(TByteText::toChar(uchar(c))) + QLatin1Char('"');
 }
 
+QByteArray starterStyleBytes()
+{
+    QFile starter(QStringLiteral(":/styles/starterstyles.ini"));
+    if (!starter.open(QIODevice::ReadOnly))
+        throw TKelvaneError(QStringLiteral("The program's starter styles cannot be read."));
+    return starter.readAll();
+}
+
 bool isPresent(const QString &path)
 {
     const QFileInfo info(path);
@@ -78,8 +86,10 @@ void TStyleStore::load()
 {
     // All sections with their two values from one reading of the file: a style file of
     // thousands of sections (damaged, or made by hand) must not take a read per value.
-    const QList<TProfile::TSectionValues> sections
-        = TProfile(FStyleFile).ReadSectionValues({"FG", "BG"});
+    const QList<QByteArray> keys = {"FG", "BG"};
+    const QList<TProfile::TSectionValues> sections = startsFromStarterStyles()
+        ? TProfile::sectionValuesOf(starterStyleBytes(), keys)
+        : TProfile(FStyleFile).ReadSectionValues(keys);
     QList<TColorStyle> styles;
     styles.reserve(sections.size());
     for (const TProfile::TSectionValues &section : sections) {
@@ -123,12 +133,26 @@ template <typename Change> void TStyleStore::change(Change &&write)
     load();
 }
 
+// The starter styles are held in memory and no style file has come since.
+bool TStyleStore::startsFromStarterStyles() const
+{
+    return FStarterHeld && !isPresent(FStyleFile);
+}
+
+// Part of a change: the held starter styles become the style file it changes.
+void TStyleStore::writeHeldStarterStyles() const
+{
+    if (startsFromStarterStyles())
+        writeFileAtomically(FStyleFile, starterStyleBytes());
+}
+
 void TStyleStore::save(const TColorStyle &style)
 {
     const QString problem = nameProblem(style.Name);
     if (!problem.isEmpty())
         throw TKelvaneError(problem);
     change([this, &style] {
+        writeHeldStarterStyles();
         TProfile profile(FStyleFile);
         profile.WriteInteger(style.Name, "FG", style.Foreground);
         profile.WriteInteger(style.Name, "BG", style.Background);
@@ -139,10 +163,20 @@ void TStyleStore::remove(int index)
 {
     // The position counts in the file as it is now, which another instance may have changed
     // since the last load.
-    const QList<QByteArray> sections = TProfile(FStyleFile).ReadSections();
+    QList<QByteArray> sections;
+    if (startsFromStarterStyles()) {
+        for (const TProfile::TSectionValues &held :
+             TProfile::sectionValuesOf(starterStyleBytes(), {}))
+            sections << held.name;
+    } else {
+        sections = TProfile(FStyleFile).ReadSections();
+    }
     if (index < 0 || index >= sections.size())
         return;
-    change([this, &section = sections.at(index)] { TProfile(FStyleFile).EraseSection(section); });
+    change([this, &section = sections.at(index)] {
+        writeHeldStarterStyles();
+        TProfile(FStyleFile).EraseSection(section);
+    });
 }
 
 void TStyleStore::undo()
@@ -194,9 +228,6 @@ bool installStarterStyles(const QString &settingsFolder)
     if (isPresent(settingsFolder + QStringLiteral("kelvane.ini"))
         || isPresent(settingsFolder + QStringLiteral("kelvanecolors.ini")))
         return false;
-    QFile starter(QStringLiteral(":/styles/starterstyles.ini"));
-    if (!starter.open(QIODevice::ReadOnly))
-        throw TKelvaneError(QStringLiteral("The program's starter styles cannot be read."));
-    writeFileAtomically(settingsFolder + QStringLiteral("kelvanecolors.ini"), starter.readAll());
+    writeFileAtomically(settingsFolder + QStringLiteral("kelvanecolors.ini"), starterStyleBytes());
     return true;
 }

@@ -39,6 +39,11 @@ public:
     // when the name in the list is cut.
     void load();
 
+    // For a first start whose starter styles could not be written (installStarterStyles()
+    // threw): until a style file is there, load() gives the starter styles from memory, and
+    // the first save() or remove() writes them to the style file along with its change.
+    void holdStarterStyles() { FStarterHeld = true; }
+
     // Writes the style's colors into the section named exactly style.Name (no filling spaces
     // added or removed): a section of that name in any letter case keeps its place, else a
     // new one goes after the last. Creates the style file when it is missing. Then load().
@@ -68,10 +73,13 @@ public:
 
 private:
     template <typename Change> void change(Change &&write);
+    bool startsFromStarterStyles() const;
+    void writeHeldStarterStyles() const;
 
     QString FStyleFile;
     QString FBackupFile;
     QList<TColorStyle> FStyles;
+    bool FStarterHeld = false;
 };
 
 // On the very first start in a settings folder (neither "kelvane.ini" nor

@@ -4,6 +4,9 @@
 #include <QProcess>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 QProcessEnvironment withoutDisplay()
@@ -138,6 +141,32 @@ private slots:
         QCOMPARE(program.exitCode(), exitCode);
         QCOMPARE(QString::fromLocal8Bit(program.readAllStandardOutput()), out);
         QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), err);
+    }
+
+    void unwrittenAnswerFails_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("help") << QStringLiteral("--help") << QStringLiteral("help text");
+        QTest::newRow("version") << QStringLiteral("--version") << QStringLiteral("version text");
+    }
+
+    // An answer that cannot be written (a full disk) is no success: exit code 1 and the
+    // reason on the error output.
+    void unwrittenAnswerFails()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, what);
+        QProcess program;
+        program.setProcessEnvironment(withoutDisplay());
+        program.setStandardOutputFile(QStringLiteral("/dev/full"));
+        program.start(QStringLiteral(KELVANE_PROGRAM), {option});
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()),
+                 QStringLiteral("kelvane: cannot write the %1: %2\n")
+                     .arg(what, QString::fromLocal8Bit(std::strerror(ENOSPC))));
     }
 
     // Qt's options reach Qt: a platform that does not exist is Qt's complaint, not ours.

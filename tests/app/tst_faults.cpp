@@ -5,6 +5,7 @@
 // files that change while they load. Nothing may crash or hang, no file may be left half
 // written and no byte lost: a failure names the file and the reason, and the document stays
 // as it was.
+#include "app/loadprogress.h"
 #include "app/mKelvane.h"
 #include "app/textarea/textarea.h"
 #include "common/asuser.h"
@@ -25,8 +26,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 
 #include <cerrno>
@@ -46,7 +49,9 @@ enum class TSize { Small, Big };
 // What of the program folder is write-protected at closing.
 enum class TProtected { Folder, Files };
 // A path that cannot be opened.
-enum class TBadPath { Unreadable, Vanished, Folder };
+enum class TBadPath { Unreadable, Vanished, Folder, Fifo, Device };
+// Where the focus is when Escape is pressed during a long load.
+enum class TEscapeIn { TextArea, FindBar };
 // The way a path comes to be opened.
 enum class TRoute { Open, Drop, Recent };
 // The file of the program folder or the temporary folder that holds junk.
@@ -164,6 +169,7 @@ Q_DECLARE_METATYPE(TSaveBy)
 Q_DECLARE_METATYPE(TSize)
 Q_DECLARE_METATYPE(TProtected)
 Q_DECLARE_METATYPE(TBadPath)
+Q_DECLARE_METATYPE(TEscapeIn)
 Q_DECLARE_METATYPE(TRoute)
 Q_DECLARE_METATYPE(TJunkFile)
 Q_DECLARE_METATYPE(TJunk)
@@ -385,6 +391,9 @@ private slots:
             {TBadPath::Unreadable, "unreadable file"},
             {TBadPath::Vanished, "file deleted after it was chosen"},
             {TBadPath::Folder, "folder"},
+            // Read, they would give bytes for ever, or wait for ever for a writer.
+            {TBadPath::Fifo, "FIFO without a writer"},
+            {TBadPath::Device, "character device /dev/zero"},
         };
         const std::pair<TRoute, const char *> routes[] = {
             {TRoute::Open, "Open"},
@@ -398,7 +407,7 @@ private slots:
     }
 
     // The error names the path and the reason; the document keeps its text, name, modified
-    // flag and links.
+    // flag and links. What is not a regular file is refused before anything is read.
     void pathsThatCannotBeOpened()
     {
         QFETCH(TBadPath, bad);
@@ -409,23 +418,32 @@ private slots:
         const QString doc = FDocs + QStringLiteral("a.nfo");
         TScratch::writeFile(doc, "visit www.example.org\r\nor not");
         QString path;
-        int reason = 0;
+        QString reason;
         switch (bad) {
         case TBadPath::Unreadable:
             path = FDocs + QStringLiteral("secret.nfo");
             TScratch::writeFile(path, "secret");
             QVERIFY(::chmod(fileNameBytes(path).constData(), 0) == 0);
-            reason = EACCES;
+            reason = stdReason(EACCES);
             break;
         case TBadPath::Vanished:
             path = FDocs + QStringLiteral("vanished.nfo");
             TScratch::writeFile(path, "soon gone");
-            reason = ENOENT;
+            reason = stdReason(ENOENT);
             break;
         case TBadPath::Folder:
             path = FDocs + QStringLiteral("folder.nfo");
             QVERIFY(QDir().mkdir(path));
-            reason = EISDIR;
+            reason = stdReason(EISDIR);
+            break;
+        case TBadPath::Fifo:
+            path = FDocs + QStringLiteral("pipe.nfo");
+            QVERIFY(::mkfifo(fileNameBytes(path).constData(), 0644) == 0);
+            reason = QStringLiteral("it is a FIFO (named pipe), not a regular file");
+            break;
+        case TBadPath::Device:
+            path = QStringLiteral("/dev/zero");
+            reason = QStringLiteral("it is a device, not a regular file");
             break;
         }
         if (route == TRoute::Recent)
@@ -473,7 +491,8 @@ private slots:
         }
         QTRY_COMPARE(TDialogSeams::pendingAnswers(), 0);
 
-        verifyOneErrorNaming({path, stdReason(reason)});
+        verifyOneErrorNaming({path, reason});
+        QVERIFY(!window->document()->isLoading());
         QCOMPARE(window->document()->text(), text);
         QCOMPARE(window->fileName(), doc);
         QVERIFY(window->isModified());
@@ -582,6 +601,46 @@ private slots:
         QCOMPARE(errorsShown(), QStringList());
         QVERIFY(again->close());
         QCOMPARE(errorsShown(), QStringList());
+    }
+
+    // A first start whose settings folder cannot be written: the starter styles cannot be
+    // kept there. One message says so for the run, naming the file and the reason, and the
+    // starter styles are there to choose from; a second window of the same run says nothing.
+    void writeProtectedFirstStart()
+    {
+        KELVANE_RUN_AS_NOBODY();
+        const QByteArray program = fileNameBytes(FProgram);
+        QVERIFY(::chmod(program.constData(), 0555) == 0);
+        const auto restore = qScopeGuard([&] { ::chmod(program.constData(), 0755); });
+
+        for (int start = 0; start < 2; ++start) {
+            // An answer for a box that must not come in the second window, so that it cannot
+            // wait for a user.
+            TDialogSeams::queueAnswer(QMessageBox::Ok);
+            const auto window = makeWindow();
+            const QStringList errors = errorsShown();
+            if (start == 0) {
+                QCOMPARE(errors.size(), 1);
+                QVERIFY2(errors.at(0).contains(styleFile())
+                             && errors.at(0).contains(QLatin1String("does not allow new files")),
+                         qPrintable(errors.at(0)));
+            } else {
+                QCOMPARE(errors, QStringList());
+                QCOMPARE(TDialogSeams::pendingAnswers(), 1);
+                TDialogSeams::clear();
+            }
+            QVERIFY(window->styles().size() >= 2);
+            auto *styles = namedChild<QComboBox>(window.get(), QStringLiteral("cbColorScheme"));
+            QVERIFY(styles);
+            QCOMPARE(styles->count(), window->styles().size());
+            QCOMPARE(styles->currentIndex(), 0);
+            // Another style is chosen and shown as from a file.
+            styles->setCurrentIndex(1);
+            emit styles->activated(1);
+            QCOMPARE(window->textArea()->textColor(),
+                     colorFromValue(window->styles().at(1).Foreground));
+            QCOMPARE(TScratch::rawNames(program), QList<QByteArray>());
+        }
     }
 
     void sizeLimit_data()
@@ -760,6 +819,76 @@ private slots:
             QCOMPARE(window->fileName(), path);
         }
         QVERIFY(!window->isModified());
+    }
+    void escapeStopsALongLoad_data()
+    {
+        QTest::addColumn<TEscapeIn>("escapeIn");
+        QTest::newRow("in the text area") << TEscapeIn::TextArea;
+        // The find bar's own Escape closes it; during a load Escape stops the load first.
+        QTest::newRow("in the find bar") << TEscapeIn::FindBar;
+    }
+
+    // A load that goes on for a while says how far it has come in the status bar; Escape
+    // stops it, and the document before it is back as it was: text, name, links, not
+    // modified, no message.
+    void escapeStopsALongLoad()
+    {
+        QFETCH(TEscapeIn, escapeIn);
+        // Shown at once instead of after a second, so that the test waits for no clock.
+        TLoadProgress::setShowAfterMs(0);
+        const auto resetDelay = qScopeGuard([] { TLoadProgress::setShowAfterMs(1000); });
+
+        const QString doc = FDocs + QStringLiteral("a.nfo");
+        TScratch::writeFile(doc, "visit www.example.org\r\nthe document before");
+        const QString big = FDocs + QStringLiteral("big art.nfo");
+        TScratch::writeFile(big, artLines(16 * kMiB, '\xB2'));
+        const auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->OpenDocument(doc);
+        const QByteArray text = window->document()->text();
+        const QList<QByteArray> links = window->hyperlinks();
+        QCOMPARE(links.size(), 1);
+        QStatusBar *bar = window->statusBar();
+        auto *findBar = namedChild(window.get(), QStringLiteral("paFind"));
+        QVERIFY(findBar);
+        QWidget *target = window->textArea();
+        target->setFocus();
+        if (escapeIn == TEscapeIn::FindBar) {
+            trigger(*window, "actionFind");
+            QVERIFY(findBar->isVisible());
+            target = namedChild(window.get(), QStringLiteral("edFind"));
+            QVERIFY(target && target->hasFocus());
+        }
+
+        window->OpenDocument(big);
+        QVERIFY(window->document()->isLoading());
+        // One piece at a time from the event loop, until the bar says how far it is.
+        const QRegularExpression progress(QStringLiteral("^Loading big art\\.nfo: (\\d+)%$"));
+        while (window->document()->isLoading() && !progress.match(bar->currentMessage()).hasMatch())
+            QCoreApplication::processEvents();
+        QVERIFY2(window->document()->isLoading(), "the load ended before its progress showed");
+        const int percent = progress.match(bar->currentMessage()).captured(1).toInt();
+        QVERIFY2(percent >= 0 && percent < 100, qPrintable(bar->currentMessage()));
+
+        QTest::keyClick(target, Qt::Key_Escape);
+        QVERIFY(!window->document()->isLoading());
+        QCOMPARE(errorsShown(), QStringList());
+        QVERIFY(window->document()->text() == text);
+        QCOMPARE(window->fileName(), doc);
+        QVERIFY(!window->isModified());
+        QCOMPARE(window->hyperlinks(), links);
+        QVERIFY2(!bar->currentMessage().startsWith(QLatin1String("Loading")),
+                 qPrintable(bar->currentMessage()));
+        // The Escape was the load's alone; the next one is the find bar's again.
+        if (escapeIn == TEscapeIn::FindBar) {
+            QVERIFY(findBar->isVisible());
+            QTest::keyClick(target, Qt::Key_Escape);
+            QVERIFY(!findBar->isVisible());
+        }
+        QCoreApplication::processEvents(); // nothing of the stopped load comes late
+        QVERIFY(window->document()->text() == text);
+        QCOMPARE(window->fileName(), doc);
     }
 };
 

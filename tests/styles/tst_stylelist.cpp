@@ -327,12 +327,12 @@ private slots:
         QTest::addColumn<bool>("errorShown");
         QTest::newRow("first start") << TFolder::Fresh << true << false;
         QTest::newRow("settings but no style file") << TFolder::SettingsOnly << false << false;
-        QTest::newRow("program folder missing") << TFolder::Missing << false << true;
+        QTest::newRow("program folder missing") << TFolder::Missing << true << true;
     }
 
     // A program folder that has never seen the program gets the starter styles, loaded and
     // not chosen; one that has keeps what it has. Starter styles that cannot be written are
-    // reported, and the program starts all the same.
+    // reported, and the program starts all the same, with the starter styles held in memory.
     void startUp()
     {
         QFETCH(TFolder, folder);
@@ -354,7 +354,7 @@ private slots:
         if (errorShown)
             QVERIFY2(shown.front().text.contains(FProgram + StyleFile),
                      qPrintable(shown.front().text));
-        QCOMPARE(QFile::exists(FProgram + StyleFile), starterStyles);
+        QCOMPARE(QFile::exists(FProgram + StyleFile), starterStyles && !errorShown);
         QCOMPARE(FWindow->styles().size() > 0, starterStyles);
         QCOMPARE(mainList()->count(), FWindow->styles().size());
         // The settings' first style is chosen when there is one: the starter file's first

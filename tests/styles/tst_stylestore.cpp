@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "styles/stylestore.h"
 
+#include "common/asuser.h"
 #include "common/filesizelimit.h"
 #include "common/scratch.h"
 #include "common/throws.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cerrno>
@@ -545,6 +547,57 @@ private slots:
             seen << folded;
         }
         QCOMPARE(store.hasBackup(), present.contains(BackupFile));
+    }
+
+    void starterStylesHeldInMemory_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("firstKept"); // the starter styles from this one on stay
+        QTest::addColumn<QByteArray>("added"); // the name of a style added after them, or ""
+        QTest::newRow("save a new style")
+            << QStringLiteral("save Mine 1 2") << 0 << QByteArray("Mine");
+        QTest::newRow("remove the first") << QStringLiteral("remove 0") << 1 << QByteArray();
+    }
+
+    // A first start in a folder that cannot be written: the starter styles are the list all
+    // the same, read from memory. A change while the folder stays protected fails and leaves
+    // nothing behind; once it may be written, the first change writes the starter styles with
+    // it, so none of them is lost.
+    void starterStylesHeldInMemory()
+    {
+        KELVANE_RUN_AS_NOBODY();
+        QFETCH(QString, step);
+        QFETCH(int, firstKept);
+        QFETCH(QByteArray, added);
+
+        const QString written = TScratch::folder(QStringLiteral("written"));
+        QVERIFY(installStarterStyles(written));
+        const QList<TColorStyle> starter = freshlyLoaded(written);
+        QVERIFY(starter.size() >= 2);
+
+        const QString folder = TScratch::folder(QStringLiteral("protected"));
+        const QByteArray name = fileNameBytes(folder);
+        QVERIFY(::chmod(name.constData(), 0555) == 0);
+        const auto writable = qScopeGuard([&] { ::chmod(name.constData(), 0755); });
+        const QString error
+            = TThrows::messageOf([&] { installStarterStyles(folder); }).value_or(QString());
+        QVERIFY2(error.contains(folder + StyleFile), qPrintable(error));
+        TStyleStore store(folder);
+        store.holdStarterStyles();
+        store.load();
+        QCOMPARE(store.styles(), starter);
+
+        QVERIFY(TThrows::messageOf([&] { runStep(store, step); }).has_value());
+        QCOMPARE(store.styles(), starter);
+        QCOMPARE(entries(folder), QStringList());
+
+        QVERIFY(::chmod(name.constData(), 0755) == 0);
+        runStep(store, step);
+        QList<TColorStyle> expected = starter.mid(firstKept);
+        if (!added.isEmpty())
+            expected << listed(added, 1, 2);
+        QCOMPARE(store.styles(), expected);
+        QCOMPARE(freshlyLoaded(folder), expected);
     }
 
     void starterStylesWriteFails()
