@@ -32,6 +32,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -499,7 +500,8 @@ private slots:
         for (const TDialogSeams::TShown &dialog : shown)
             names << dialog.objectName;
         QCOMPARE(names, expected);
-        const TDialogSeams::TShown &question = shown.at(expected.indexOf("replacePrompt"));
+        const TDialogSeams::TShown &question
+            = shown.at(expected.indexOf(QStringLiteral("replacePrompt")));
         QCOMPARE(question.title, QStringLiteral("Ostreva Kelvane"));
         QCOMPARE(question.text,
                  QLatin1Char('"') + FDocB
@@ -575,8 +577,8 @@ private slots:
             QVERIFY(findBar->isVisible());
         }
 
-        bool listShown = false;
-        whenFileDialogShows([&listShown](QFileDialog *dialog) {
+        auto listShown = std::make_shared<bool>(false);
+        whenFileDialogShows([listShown](QFileDialog *dialog) {
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             QCompleter *completer = name ? name->completer() : nullptr;
             if (!completer) {
@@ -589,8 +591,8 @@ private slots:
                 QTest::keyClicks(name, QStringLiteral("b"));
                 QTest::qWait(10);
             }
-            listShown = completer->popup()->isVisible();
-            if (!listShown) {
+            *listShown = completer->popup()->isVisible();
+            if (!*listShown) {
                 dialog->reject();
                 return;
             }
@@ -598,7 +600,7 @@ private slots:
             QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
         });
         trigger(*window, "actionOpen");
-        QVERIFY(listShown);
+        QVERIFY(*listShown);
         QCOMPARE(window->fileName(), FDocB);
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
         // The window manager gives the focus back to the window (the offscreen platform
