@@ -19,6 +19,8 @@
 
 #include "ui_kelvane.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
@@ -30,6 +32,8 @@
 #include <QStatusBar>
 
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -62,9 +66,41 @@ QFileDialog *makeFileDialog(QWidget *parent, const QString &name, const QString 
         dialog->setFileMode(QFileDialog::ExistingFile);
     } else {
         dialog->setFileMode(QFileDialog::AnyFile);
+        // The program asks itself, after the dialog (askSaveFileName).
         dialog->setOption(QFileDialog::DontConfirmOverwrite);
     }
+    // The completion list of the name field is a window of its own, which the dialog leaves
+    // open when Enter in the list chose the file: the list only closes once the field has
+    // lost the focus, and the dialog is kept for the next time. Left open, it covered the
+    // window and took the next keys (Escape among them). It closes with the dialog.
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog] {
+        const QList<QCompleter *> completers = dialog->findChildren<QCompleter *>();
+        for (QCompleter *completer : completers)
+            if (completer->popup()->isVisible())
+                completer->popup()->hide();
+    });
     return dialog;
+}
+
+// True when something is at the name (a file, a folder, a link even when it leads nowhere):
+// a save there replaces it.
+bool nameTaken(const QString &path)
+{
+    struct stat info;
+    return ::lstat(fileNameBytes(path).constData(), &info) == 0;
+}
+
+// Asks whether the file at the name may be replaced; No is the default answer.
+bool replaceConfirmed(QWidget *parent, const QString &path)
+{
+    QMessageBox box(
+        QMessageBox::Warning, applicationTitle(),
+        QStringLiteral("\"%1\" already exists.\r\nDo you want to replace it?").arg(path),
+        QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(QStringLiteral("replacePrompt"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return execMessageBox(box) == QMessageBox::Yes;
 }
 
 // The first dropped item that is a local file, or "".
@@ -219,9 +255,17 @@ void TKelvane::savingEnded(const QString &failure)
     }
 }
 
+// The name chosen in the save dialog, or "" when it was cancelled. A name that is taken
+// comes back only when the user agreed to replace the file there; No shows the dialog again,
+// at that name.
 QString TKelvane::askSaveFileName(const QString &initialName)
 {
-    return execFileDialog(*saveDialog(), initialName);
+    QString name = initialName;
+    for (;;) {
+        name = execFileDialog(*saveDialog(), name);
+        if (name.isEmpty() || !nameTaken(name) || replaceConfirmed(this, name))
+            return name;
+    }
 }
 
 void TKelvane::actionOpenExecute()

@@ -9,8 +9,9 @@
 class QColorDialog;
 class QFileDialog;
 
-// Every modal question of the program (the save prompt, the error box, the file dialogs, the
-// color dialog) goes through these calls, which show the dialog and return the user's answer.
+// Every modal question of the program (the save prompt, the question before a file is
+// replaced, the error box, the file dialogs, the color dialog) goes through these calls, which
+// show the dialog and return the user's answer.
 QMessageBox::StandardButton execMessageBox(QMessageBox &box);
 // Shows the file dialog with the initial name (an existing path's folder opened and its name
 // selected; "" clears the name field). Returns the chosen path, or "" when cancelled.

@@ -15,12 +15,15 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
 #include <QValidator>
+#include <qpa/qplatformdialoghelper.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -76,6 +79,9 @@ TColorEditor::TColorEditor(TStyleHost &host, QWidget *parent)
                   | Qt::MSWindowsFixedSizeDialogHint),
       ui(std::make_unique<Ui::TColorEditor>()), FHost(host)
 {
+    FCustomColors.fill(qRgb(255, 255, 255), QColorDialog::customCount());
+    for (qsizetype slot = 0; slot < qsizetype(std::size(CustomColors)); ++slot)
+        FCustomColors[slot] = colorFromValue(CustomColors[slot]).rgb();
     setFont(msSansSerifFont());
     ui->setupUi(this);
     setFixedSize(609, 281);
@@ -132,23 +138,71 @@ void TColorEditor::connectHandlers()
     connect(ui->btBack, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-// Qt's own dialog, so that the custom colors apply; made when first needed. The six custom
-// colors of the program come first, the other slots are empty (white), whatever an earlier
-// run left in Qt's settings.
+// Qt's own dialog, so that the custom colors apply; made when first needed.
+//
+// Qt keeps the custom colors of its color dialogs in one table for the program, and writes
+// the table into the user's Qt-wide settings file (QtProject.conf, shared by every Qt program)
+// when a color dialog goes, once a custom color was set through QColorDialog::setCustomColor,
+// which its "Add to Custom Colors" button calls too. The custom colors here are the run's
+// alone: the table is filled directly, which marks nothing for writing, and the button is
+// rewired to do the same.
 QColorDialog *TColorEditor::colorDialog()
 {
     if (!cdiagColors) {
         cdiagColors = new QColorDialog(this);
         cdiagColors->setObjectName(QStringLiteral("cdiagColors"));
         cdiagColors->setOption(QColorDialog::DontUseNativeDialog);
-        const int slotCount = QColorDialog::customCount();
-        for (int slot = 0; slot < slotCount; ++slot) {
-            const bool ours = slot < int(std::size(CustomColors));
-            QColorDialog::setCustomColor(
-                slot, ours ? colorFromValue(CustomColors[slot]) : QColor(Qt::white));
+        const QList<QPushButton *> buttons = cdiagColors->findChildren<QPushButton *>();
+        for (QPushButton *button : buttons)
+            if (disconnect(button, SIGNAL(clicked()), cdiagColors, SLOT(_q_addCustom())))
+                connect(button, &QPushButton::clicked, this, &TColorEditor::addCustomColor);
+        // The slot the next added color takes is the one the user last went to in the
+        // custom colors (by click or arrow keys), as in Qt's own handling.
+        const QList<QWidget *> widgets = cdiagColors->findChildren<QWidget *>();
+        for (QWidget *widget : widgets) {
+            if (widget->metaObject()->indexOfSignal("currentChanged(int,int)") < 0)
+                continue;
+            if (disconnect(widget, SIGNAL(currentChanged(int, int)), cdiagColors,
+                           SLOT(_q_nextCustom(int, int)))) {
+                connect(widget, SIGNAL(currentChanged(int, int)), this,
+                        SLOT(customColorReached(int, int)));
+                FCustomWell = widget;
+            }
         }
     }
     return cdiagColors;
+}
+
+// The color dialog, opened on the initial color with the run's custom colors; they keep
+// what the user changed there when the dialog is confirmed. Returns the chosen color, or an
+// invalid QColor when cancelled.
+QColor TColorEditor::pickColor(const QColor &initial)
+{
+    QColorDialog *dialog = colorDialog();
+    QRgb *shared = QColorDialogOptions::customColors();
+    std::copy(FCustomColors.cbegin(), FCustomColors.cend(), shared);
+    if (FCustomWell)
+        FCustomWell->update();
+    const QColor chosen = execColorDialog(*dialog, initial);
+    if (chosen.isValid())
+        std::copy(shared, shared + FCustomColors.size(), FCustomColors.begin());
+    return chosen;
+}
+
+// "Add to Custom Colors": the dialog's current color into the next slot.
+void TColorEditor::addCustomColor()
+{
+    QColorDialogOptions::customColors()[FNextCustom] = cdiagColors->currentColor().rgb();
+    FNextCustom = (FNextCustom + 1) % int(FCustomColors.size());
+    if (FCustomWell)
+        FCustomWell->update();
+}
+
+// The custom colors are two rows of eight, numbered down each column first.
+void TColorEditor::customColorReached(int row, int column)
+{
+    if (row >= 0 && column >= 0)
+        FNextCustom = (row + 2 * column) % int(FCustomColors.size());
 }
 
 void TColorEditor::showEvent(QShowEvent *event)
@@ -278,7 +332,7 @@ void TColorEditor::fssedBGChange()
 
 void TColorEditor::shForegroundMouseDown()
 {
-    const QColor chosen = execColorDialog(*colorDialog(), ui->shForeground->brushColor());
+    const QColor chosen = pickColor(ui->shForeground->brushColor());
     if (!chosen.isValid())
         return;
     FForeground = colorValue(chosen);
@@ -287,7 +341,7 @@ void TColorEditor::shForegroundMouseDown()
 
 void TColorEditor::shBackgroundMouseDown()
 {
-    const QColor chosen = execColorDialog(*colorDialog(), ui->shBackground->brushColor());
+    const QColor chosen = pickColor(ui->shBackground->brushColor());
     if (!chosen.isValid())
         return;
     FBackground = colorValue(chosen);

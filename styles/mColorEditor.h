@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QColor>
 #include <QDialog>
+#include <QList>
 
 #include <memory>
 
@@ -41,6 +43,8 @@ protected:
 private:
     void connectHandlers();
     QColorDialog *colorDialog();
+    QColor pickColor(const QColor &initial);
+    void addCustomColor();
 
     void FormCreate();
     void FormShow();
@@ -59,9 +63,18 @@ private:
     void sbtDeleteStyleClick();
     void sbtUndoClick();
 
+private slots:
+    void customColorReached(int row, int column);
+
+private:
     std::unique_ptr<Ui::TColorEditor> ui;
     TStyleHost &FHost;
     QColorDialog *cdiagColors = nullptr; // made when first needed
+    // The custom colors of the color dialog for this run, kept here only: the six of the
+    // program first, the other slots white.
+    QList<QRgb> FCustomColors;
+    int FNextCustom = 0; // the slot "Add to Custom Colors" fills next
+    QWidget *FCustomWell = nullptr; // the dialog's custom colors
     bool FUpdating = false; // set while ApplyColor fills the controls
     qint32 FForeground = 0;
     qint32 FBackground = 0;

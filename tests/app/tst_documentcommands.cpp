@@ -2,6 +2,7 @@
 // The document commands of the main window: open, drop, new, save, save as, the save prompt
 // and closing, driven through the window's actions. The prompt's own look is checked on the
 // real message box; elsewhere the user's answers come through the dialog seams.
+#include "app/find/findbar.h"
 #include "app/mKelvane.h"
 #include "app/startup.h"
 #include "app/textarea/textarea.h"
@@ -15,13 +16,23 @@
 #include "platform/dialogseams.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -41,6 +52,11 @@ const QByteArray kBoxCells = QByteArrayLiteral("\xDA\xC4\xBF\r\n\xC0\xC4\xD9");
 enum class TName { Untitled, A, B, Saved };
 // The answer given to a file dialog that the operation shows.
 enum class TFileAnswer { Choose, Cancel };
+// The command that shows the save dialog: Save As, Save of an untitled document, or New
+// with unsaved changes answered Yes on an untitled document.
+enum class TSaveBy { SaveAs, SaveUntitled, PromptYes };
+// After No to replacing a file, the save dialog again: cancelled, or another name chosen.
+enum class TAfterNo { Cancel, OtherName };
 
 // Disarms an answer that was only a guard against an unexpected dialog.
 bool disarm(const TSeen &seen)
@@ -56,6 +72,27 @@ QStringList shownDialogs()
     for (const TDialogSeams::TShown &dialog : shown)
         names << dialog.objectName;
     return names;
+}
+
+// Runs the answer on the next modal file dialog once it shows (waiting up to five seconds),
+// as the user would work in it.
+void whenFileDialogShows(std::function<void(QFileDialog *)> answer)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(10);
+    const QDeadlineTimer deadline(5000);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer, deadline] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog && !deadline.hasExpired())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (dialog)
+            answer(dialog);
+        else
+            qWarning("no file dialog appeared");
+    });
+    timer->start();
 }
 
 // About 6 MiB of text: more than a load takes at once, so it goes on in pieces.
@@ -76,6 +113,8 @@ Q_DECLARE_METATYPE(QList<TOpen>)
 Q_DECLARE_METATYPE(TWord)
 Q_DECLARE_METATYPE(TName)
 Q_DECLARE_METATYPE(TFileAnswer)
+Q_DECLARE_METATYPE(TSaveBy)
+Q_DECLARE_METATYPE(TAfterNo)
 
 class TestDocumentCommands : public QObject
 {
@@ -394,6 +433,190 @@ private slots:
         TDialogSeams::queueFileName(QString());
         trigger(*window, "actionOpen");
         QCOMPARE(shownDialogs(), QStringList {QStringLiteral("odNFOFile")});
+    }
+
+    // Saving under the name of a file that is there asks first, in every way the save dialog
+    // is reached: Yes writes over it, No shows the dialog again and leaves the file as it
+    // was, byte for byte, unless another name is chosen then.
+    void replacingAFileAsks_data()
+    {
+        QTest::addColumn<TSaveBy>("by");
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<TAfterNo>("afterNo");
+
+        const auto yes = QMessageBox::Yes;
+        const auto no = QMessageBox::No;
+        const auto cancel = TAfterNo::Cancel;
+        const auto other = TAfterNo::OtherName;
+        QTest::newRow("save as, yes") << TSaveBy::SaveAs << yes << cancel;
+        QTest::newRow("save as, no, cancel") << TSaveBy::SaveAs << no << cancel;
+        QTest::newRow("save as, no, another name") << TSaveBy::SaveAs << no << other;
+        QTest::newRow("save untitled, yes") << TSaveBy::SaveUntitled << yes << cancel;
+        QTest::newRow("save untitled, no, cancel") << TSaveBy::SaveUntitled << no << cancel;
+        QTest::newRow("prompt's save, yes") << TSaveBy::PromptYes << yes << cancel;
+        QTest::newRow("prompt's save, no, cancel") << TSaveBy::PromptYes << no << cancel;
+        QTest::newRow("prompt's save, no, another name") << TSaveBy::PromptYes << no << other;
+    }
+    void replacingAFileAsks()
+    {
+        QFETCH(TSaveBy, by);
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(TAfterNo, afterNo);
+
+        auto window = makeWindow();
+        const bool titled = by == TSaveBy::SaveAs;
+        enterState(*window, titled, true);
+        const QString startName = window->fileName();
+        const QByteArray text = window->document()->text();
+        const QByteArray existing = TScratch::readFile(FDocB);
+        const QString other = FDir + QStringLiteral("other.nfo");
+
+        QStringList expected;
+        if (by == TSaveBy::PromptYes) {
+            TDialogSeams::queueAnswer(QMessageBox::Yes);
+            expected << QStringLiteral("savePrompt");
+        }
+        TDialogSeams::queueFileName(FDocB);
+        TDialogSeams::queueAnswer(answer);
+        expected << QStringLiteral("sdNFOFile") << QStringLiteral("replacePrompt");
+        if (answer == QMessageBox::No) {
+            TDialogSeams::queueFileName(afterNo == TAfterNo::OtherName ? other : QString());
+            expected << QStringLiteral("sdNFOFile");
+        }
+        switch (by) {
+        case TSaveBy::SaveAs:
+            trigger(*window, "actionSaveAs");
+            break;
+        case TSaveBy::SaveUntitled:
+            trigger(*window, "actionSave");
+            break;
+        case TSaveBy::PromptYes:
+            trigger(*window, "actionNew");
+            break;
+        }
+
+        const QList<TDialogSeams::TShown> shown = TDialogSeams::takeShown();
+        QStringList names;
+        for (const TDialogSeams::TShown &dialog : shown)
+            names << dialog.objectName;
+        QCOMPARE(names, expected);
+        const TDialogSeams::TShown &question
+            = shown.at(expected.indexOf(QStringLiteral("replacePrompt")));
+        QCOMPARE(question.title, QStringLiteral("Ostreva Kelvane"));
+        QCOMPARE(question.text,
+                 QLatin1Char('"') + FDocB
+                     + QStringLiteral("\" already exists.\r\nDo you want to replace it?"));
+        if (answer == QMessageBox::No)
+            QCOMPARE(shown.last().initialName, FDocB); // the dialog again, at that name
+
+        const bool replaced = answer == QMessageBox::Yes;
+        const bool savedElsewhere = !replaced && afterNo == TAfterNo::OtherName;
+        QCOMPARE(TScratch::readFile(FDocB), replaced ? text : existing);
+        QCOMPARE(QFile::exists(other), savedElsewhere);
+        if (savedElsewhere)
+            QCOMPARE(TScratch::readFile(other), text);
+        const bool saved = replaced || savedElsewhere;
+        if (by == TSaveBy::PromptYes) {
+            // Saved: the New goes on. Not saved: the New is abandoned, nothing lost.
+            QVERIFY(window->fileName().isEmpty());
+            QCOMPARE(window->isModified(), !saved);
+            QCOMPARE(window->document()->text(), saved ? QByteArray() : text);
+        } else {
+            QCOMPARE(window->fileName(), replaced ? FDocB : savedElsewhere ? other : startName);
+            QCOMPARE(window->isModified(), !saved);
+            QCOMPARE(window->document()->text(), text);
+        }
+    }
+
+    // The real question: No is its default, and Escape answers No.
+    void replaceQuestionDefaultsToNo()
+    {
+        auto window = makeWindow();
+        enterState(*window, true, true);
+        TDialogSeams::queueFileName(FDocB);
+        TDialogSeams::queueFileName(QString()); // the dialog again: cancelled
+        const TSeen question = TModalAnswer::messageBoxEscape();
+        trigger(*window, "actionSaveAs");
+        QVERIFY(disarm(question));
+        QCOMPARE(question->objectName, QStringLiteral("replacePrompt"));
+        QCOMPARE(question->defaultButton,
+                 QMessageBox(QMessageBox::NoIcon, QString(), QString(), QMessageBox::No)
+                     .button(QMessageBox::No)
+                     ->text());
+        QCOMPARE(shownDialogs(),
+                 (QStringList {QStringLiteral("sdNFOFile"), QStringLiteral("sdNFOFile")}));
+        QCOMPARE(TScratch::readFile(FDocB), QByteArray("second\ndocument\n"));
+        QCOMPARE(window->fileName(), FDocA);
+        QVERIFY(window->isModified());
+    }
+
+    // The open dialog for real: a letter typed into its name field brings up the completion
+    // list, and Enter there opens the file. The list closes with the dialog, so the next key
+    // goes to the window again: a letter into the text area, Escape to the find bar.
+    void completionListClosesWithTheOpenDialog_data()
+    {
+        QTest::addColumn<bool>("findBarOpen");
+        QTest::newRow("a letter reaches the text area") << false;
+        QTest::newRow("Escape closes the find bar") << true;
+    }
+    void completionListClosesWithTheOpenDialog()
+    {
+        QFETCH(bool, findBarOpen);
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto *readOnly = window->findChild<QAction *>(QStringLiteral("tbtToggleReadOnly"));
+        if (readOnly->isChecked())
+            readOnly->trigger();
+        window->OpenDocument(FDocA);
+        window->textArea()->setFocus();
+        auto *findBar = window->findChild<TFindBar *>();
+        QVERIFY(findBar);
+        if (findBarOpen) {
+            QTest::keyClick(window->windowHandle(), Qt::Key_F, Qt::ControlModifier);
+            QVERIFY(findBar->isVisible());
+        }
+
+        auto listShown = std::make_shared<bool>(false);
+        whenFileDialogShows([listShown](QFileDialog *dialog) {
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QCompleter *completer = name ? name->completer() : nullptr;
+            if (!completer) {
+                dialog->reject();
+                return;
+            }
+            // The folder is read in the background; the list offers "b.nfo" once it is in.
+            for (int tries = 0; tries < 500 && !completer->popup()->isVisible(); ++tries) {
+                name->clear();
+                QTest::keyClicks(name, QStringLiteral("b"));
+                QTest::qWait(10);
+            }
+            *listShown = completer->popup()->isVisible();
+            if (!*listShown) {
+                dialog->reject();
+                return;
+            }
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Down);
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+        });
+        trigger(*window, "actionOpen");
+        QVERIFY(*listShown);
+        QCOMPARE(window->fileName(), FDocB);
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        // The window manager gives the focus back to the window (the offscreen platform
+        // leaves that to the program); a popup left open would keep it.
+        window->activateWindow();
+        const bool active = QTest::qWaitForWindowActive(window.get(), 1000);
+        Q_UNUSED(active); // what counts is where the next key goes
+
+        if (findBarOpen) {
+            QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+            QVERIFY(!findBar->isVisible());
+        } else {
+            QTest::keyClick(window->windowHandle(), Qt::Key_Q);
+            QVERIFY(window->isModified());
+            QVERIFY(window->document()->text().contains('q'));
+        }
     }
 
     // While a big file is still loading, the name and the text are those of the document

@@ -20,16 +20,20 @@
 #include <QAbstractButton>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyleOptionSpinBox>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 #include <QWindow>
 
 #include <memory>
@@ -681,6 +685,87 @@ private slots:
         }
         QCOMPARE(QColorDialog::customColor(0), QColor(50, 100, 150));
         QCOMPARE(QColorDialog::customColor(5), QColor(180, 200, 150));
+    }
+
+    // The color dialog for real: a color added to the custom colors is kept for the rest of
+    // the run when the dialog is confirmed and dropped when it is cancelled, and the custom
+    // colors are never written to the user's Qt-wide settings file, not when the dialog
+    // closes nor when the window goes, as at the end of a run.
+    void customColorsLiveForTheRunOnly_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void customColorsLiveForTheRunOnly()
+    {
+        QFETCH(bool, confirm);
+        // The scratch folder's (tests/run-in-scratch.sh), never the user's.
+        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        QVERIFY(!config.isEmpty());
+        const QStringList qtSettings
+            = {config + QStringLiteral("/QtProject.conf"),
+               QDir::homePath() + QStringLiteral("/.config/QtProject.conf")};
+        for (const QString &file : qtSettings)
+            QVERIFY2(!QFile::exists(file), qPrintable(file));
+
+        startWindow(TStyleFiles::Mixed);
+        pick(mainList(), 0);
+        QVERIFY(showEditor());
+        QList<QColor> before;
+        for (int slot = 0; slot < 6; ++slot)
+            before << colorFromValue(TColorEditor::CustomColors[slot]);
+        while (before.size() < QColorDialog::customCount())
+            before << QColor(Qt::white);
+
+        const QColor added(12, 34, 56);
+        bool addedShown = false;
+        auto *timer = new QTimer(this);
+        timer->setInterval(10);
+        const QDeadlineTimer deadline(5000);
+        connect(timer, &QTimer::timeout, this, [&, timer, deadline] {
+            auto *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+            if (!dialog && !deadline.hasExpired())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            if (!dialog)
+                return;
+            dialog->setCurrentColor(added);
+            const QList<QPushButton *> buttons = dialog->findChildren<QPushButton *>();
+            for (QPushButton *add : buttons)
+                if (add->text().contains(QLatin1String("Custom")))
+                    add->click();
+            for (int slot = 0; slot < QColorDialog::customCount(); ++slot)
+                addedShown = addedShown || QColorDialog::customColor(slot) == added;
+            dialog->findChild<QDialogButtonBox *>()
+                ->button(confirm ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
+                ->click();
+        });
+        timer->start();
+        QTest::mousePress(control(QStringLiteral("shForeground")), Qt::LeftButton, {},
+                          QPoint(40, 40));
+        QVERIFY(addedShown);
+        QCOMPARE(colorFromValue(editor()->foreground()), confirm ? added : TStyleFiles::Yellow);
+
+        // The custom colors the next showing offers: the added one in one slot when the
+        // dialog was confirmed, else those of before.
+        TDialogSeams::queueColor(QColor());
+        QTest::mousePress(control(QStringLiteral("shBackground")), Qt::LeftButton, {},
+                          QPoint(40, 40));
+        QList<QColor> after;
+        for (int slot = 0; slot < QColorDialog::customCount(); ++slot)
+            after << QColorDialog::customColor(slot);
+        if (confirm) {
+            const qsizetype slot = after.indexOf(added);
+            QVERIFY(slot >= 0);
+            before[slot] = added;
+        }
+        QCOMPARE(after, before);
+
+        FWindow.reset();
+        for (const QString &file : qtSettings)
+            QVERIFY2(!QFile::exists(file), qPrintable(file));
     }
 
     void changes_data()
