@@ -39,12 +39,14 @@ class QFileDialog;
 class QLabel;
 class QMenu;
 class QPainter;
+class QUrl;
 class TCharsetPalette;
 class TDocument;
 class TFindBar;
 class TTextArea;
 class TNFOAbout;
 class TColorEditor;
+class TStatusHints;
 
 namespace Ui {
 class TKelvane;
@@ -136,6 +138,7 @@ private:
     void tbtToggleReadOnlyClick();
     void meNFOFileChange();
     void meNFOFileCharactersRefused(qsizetype count);
+    void meNFOFileReadOnlyRefused();
     void sbtEditStylesClick();
     void mmiAboutClick();
     void mmiCloseClick();
@@ -163,6 +166,7 @@ private:
     void BuildHyperlinkMenu();
     void ForgetHyperlinks();
     void HyperlinkItemClick(QAction *item);
+    void openAddress(const QUrl &url, const QString &shown);
     void pmiCharsetClick(uchar code);
     void mmiVisitHPClick();
     void mmiOnTheWebClick();
@@ -201,4 +205,5 @@ private:
     TColorEditor *FColorEditor = nullptr;
     TFindBar *FFindBar = nullptr; // under the text area, shown by Ctrl+F
     QLabel *lbEncoding = nullptr; // "UTF-8" in the status bar; made when first needed
+    TStatusHints *FHints = nullptr; // the status bar's hints, and what commands say there
 };
