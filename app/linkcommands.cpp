@@ -3,6 +3,7 @@
 #include "mKelvane.h"
 
 #include "app/palette/charsetpalette.h"
+#include "app/statushints.h"
 #include "app/textarea/textarea.h"
 #include "app/toolbarimages.h"
 #include "document/document.h"
@@ -118,10 +119,20 @@ void TKelvane::HyperlinkItemClick(QAction *item)
         return;
     const QByteArray &link = FLinks.at(index);
     if (const std::optional<QUrl> url = linkUrl(link)) {
-        openInDesktop(*url);
+        openAddress(*url, shownLink(link));
         return;
     }
-    ui->sbarMain->showMessage(QStringLiteral("This address cannot be opened: ") + shownLink(link));
+    // Said once the menu has closed, so that the hint under the mouse does not cover it.
+    FHints->showMessage(QStringLiteral("This address cannot be opened: ") + shownLink(link));
+}
+
+// Hands the address to the desktop; when the desktop cannot open it (no browser is set up),
+// the status bar says so as it says a refusal.
+void TKelvane::openAddress(const QUrl &url, const QString &shown)
+{
+    if (!openInDesktop(url))
+        FHints->showMessage(QStringLiteral("No web browser could be started for this address: ")
+                            + shown);
 }
 
 // Puts the chosen character in place of the selection, unless the text is read-only; then
@@ -135,15 +146,15 @@ void TKelvane::pmiCharsetClick(uchar code)
 
 void TKelvane::mmiVisitHPClick()
 {
-    openInDesktop(QUrl(homePageAddress()));
+    openAddress(QUrl(homePageAddress()), homePageAddress());
 }
 
 void TKelvane::mmiOnTheWebClick()
 {
-    openInDesktop(QUrl(programPageAddress()));
+    openAddress(QUrl(programPageAddress()), programPageAddress());
 }
 
 void TKelvane::mmiVisitSponsorClick()
 {
-    openInDesktop(QUrl(sponsorPageAddress()));
+    openAddress(QUrl(sponsorPageAddress()), sponsorPageAddress());
 }

@@ -105,7 +105,7 @@ void TKelvane::setUpWindow()
 
     ui->sbarMain->setFont(msSansSerifFont());
     ui->sbarMain->showMessage(kReady);
-    new TStatusHints(this, ui->sbarMain);
+    FHints = new TStatusHints(this, ui->sbarMain);
     FLoadProgress = new TLoadProgress(this, ui->sbarMain, FDocument);
 
     setUpImages();
@@ -257,6 +257,7 @@ void TKelvane::connectHandlers()
     connect(FDocument, &TDocument::changed, this, &TKelvane::meNFOFileChange);
     connect(ui->meNFOFile, &TTextArea::charactersRefused, this,
             &TKelvane::meNFOFileCharactersRefused);
+    connect(ui->meNFOFile, &TTextArea::readOnlyRefused, this, &TKelvane::meNFOFileReadOnlyRefused);
     connect(FDocument, &TDocument::loadFinished, this,
             [this](const QString &path) { guarded(this, [&] { finishOpen(path); }); });
     connect(FDocument, &TDocument::loadFailed, this,
@@ -355,6 +356,21 @@ void TKelvane::meNFOFileCharactersRefused(qsizetype count)
         count == 1 ? QStringLiteral("1 character has no code page 437 form and was left out.")
                    : QStringLiteral("%1 characters have no code page 437 form and were left out.")
                          .arg(count));
+}
+
+// A key meant to change the text met the read-only state: the text area has beeped, the
+// status bar names the command that makes the text editable, as the window shows it.
+void TKelvane::meNFOFileReadOnlyRefused()
+{
+    const QAction *toggle = ui->tbtToggleReadOnly;
+    QString command
+        = QLatin1Char('"') + QString(toggle->text()).remove(QLatin1Char('&')) + QLatin1Char('"');
+    if (!toggle->shortcut().isEmpty())
+        command
+            += QStringLiteral(" (%1)").arg(toggle->shortcut().toString(QKeySequence::NativeText));
+    FHints->showMessage(
+        QStringLiteral("The text is read-only. To change it, press %1 on the tool bar.")
+            .arg(command));
 }
 
 void TKelvane::sbtEditStylesClick()

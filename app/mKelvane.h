@@ -39,6 +39,7 @@ class QFileDialog;
 class QLabel;
 class QMenu;
 class QPainter;
+class QUrl;
 class TCharsetPalette;
 class TDocument;
 class TFindBar;
@@ -46,6 +47,7 @@ class TLoadProgress;
 class TTextArea;
 class TNFOAbout;
 class TColorEditor;
+class TStatusHints;
 
 namespace Ui {
 class TKelvane;
@@ -137,6 +139,7 @@ private:
     void tbtToggleReadOnlyClick();
     void meNFOFileChange();
     void meNFOFileCharactersRefused(qsizetype count);
+    void meNFOFileReadOnlyRefused();
     void sbtEditStylesClick();
     void mmiAboutClick();
     void mmiCloseClick();
@@ -165,6 +168,7 @@ private:
     void BuildHyperlinkMenu();
     void ForgetHyperlinks();
     void HyperlinkItemClick(QAction *item);
+    void openAddress(const QUrl &url, const QString &shown);
     void pmiCharsetClick(uchar code);
     void mmiVisitHPClick();
     void mmiOnTheWebClick();
@@ -204,4 +208,5 @@ private:
     TFindBar *FFindBar = nullptr; // under the text area, shown by Ctrl+F
     TLoadProgress *FLoadProgress = nullptr; // a long load's progress; Escape stops it
     QLabel *lbEncoding = nullptr; // "UTF-8" in the status bar; made when first needed
+    TStatusHints *FHints = nullptr; // the status bar's hints, and what commands say there
 };

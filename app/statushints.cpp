@@ -3,8 +3,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEnterEvent>
 #include <QEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QWidget>
 
@@ -69,13 +71,37 @@ void TStatusHints::pointAt(QWidget *widget)
     // While a popup (a menu, the palette) is open the bar shows its highlighted item, also
     // when the mouse leaves the widgets below as the popup takes it over; the widget's hint
     // comes back when the popup closes.
-    if (!popupOpen())
-        FBar->showMessage(longHintOf(widget ? widget : FWindow));
+    if (popupOpen())
+        return;
+    // A command's message stays while the mouse has not moved since it was shown, unless
+    // something else has been said since.
+    const bool messageShown = FMessagePending || FBar->currentMessage() == FMessage;
+    if (!FMessage.isEmpty() && messageShown && FMouseAt == FMessageMouseAt) {
+        FMessagePending = false;
+        FBar->showMessage(FMessage);
+        return;
+    }
+    FMessage.clear();
+    FMessagePending = false;
+    FBar->showMessage(longHintOf(widget ? widget : FWindow));
+}
+
+void TStatusHints::showMessage(const QString &message)
+{
+    FMessage = message;
+    FMessageMouseAt = FMouseAt;
+    // From within a popup, the message waits for it to close.
+    FMessagePending = popupOpen();
+    if (!FMessagePending)
+        FBar->showMessage(message);
 }
 
 void TStatusHints::popupShown(QWidget *popup)
 {
     FOpenPopups.append(popup);
+    // A menu shows the hints of its items.
+    FMessage.clear();
+    FMessagePending = false;
     // The palette reports its items through its own signal.
     auto *menu = qobject_cast<QMenu *>(popup);
     if (!menu)
@@ -105,11 +131,17 @@ bool TStatusHints::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *widget = static_cast<QWidget *>(watched);
     switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        FMouseAt = static_cast<QMouseEvent *>(event)->globalPosition();
+        break;
     case QEvent::StatusTip:
         // Ours decide what the bar shows; menus report their items through hovered(), the
         // palette through its own signal.
         return isOurs(widget);
     case QEvent::Enter:
+        FMouseAt = static_cast<QEnterEvent *>(event)->globalPosition();
         if (!isPopup(widget) && isOurs(widget))
             pointAt(widget);
         break;

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 
@@ -17,6 +18,9 @@ class QWidget;
 // item. It watches the whole application once instead of every widget, and takes over from
 // Qt's own status tips, which clear the bar on leaving a widget instead of falling back to
 // the hint of the parent.
+//
+// What a command has to say goes through showMessage(), so that no hint covers it before it
+// has been read.
 class TStatusHints : public QObject
 {
     Q_OBJECT
@@ -29,6 +33,13 @@ public:
     static QString longHintOf(const QWidget *widget);
     // The long hint of a menu item; a submenu item without one takes its menu's.
     static QString longHintOf(const QAction *action);
+
+    // Shows a command's message. A command chosen in a menu (or the palette) runs while the
+    // menu closes: the message then takes the place of the hint that would come back. It
+    // stays until the mouse goes to another control (its hint shows), a menu opens or another
+    // message is shown; the mouse leaving and entering widgets as a menu closes, without
+    // moving, does not take it away.
+    void showMessage(const QString &message);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -44,4 +55,9 @@ private:
     QStatusBar *FBar;
     QPointer<QWidget> FUnderMouse;
     QList<QPointer<QWidget>> FOpenPopups; // our popups shown and not hidden since
+    QPointF FMouseAt; // the mouse's last known place on the screen
+    // The message of a command, while it is still shown, and where the mouse was then.
+    QString FMessage;
+    QPointF FMessageMouseAt;
+    bool FMessagePending = false; // given while a popup was open: shown once it closes
 };

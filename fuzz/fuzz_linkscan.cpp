@@ -20,16 +20,18 @@ bool startsWithFolded(QByteArrayView text, qsizetype at, QByteArrayView lowerPat
     return true;
 }
 
-// The rule read plainly, front to back: an address starts at "http://" or at a "www." that
-// does not follow "http://", and runs to the next space or CR or the end. The last nine count.
+// The rule read plainly, front to back: an address starts at "http://", at "https://" or at a
+// "www." that follows neither, and runs to the next space or CR or the end. The last nine count.
 QList<QByteArray> addressesOf(QByteArrayView text)
 {
     QList<QByteArray> found;
     for (qsizetype at = 0; at < text.size(); ++at) {
-        const bool http = startsWithFolded(text, at, "http://");
+        const bool scheme
+            = startsWithFolded(text, at, "http://") || startsWithFolded(text, at, "https://");
         const bool www = startsWithFolded(text, at, "www.")
-            && !(at >= 7 && startsWithFolded(text, at - 7, "http://"));
-        if (!http && !www)
+            && !(at >= 7 && startsWithFolded(text, at - 7, "http://"))
+            && !(at >= 8 && startsWithFolded(text, at - 8, "https://"));
+        if (!scheme && !www)
             continue;
         qsizetype end = at;
         while (end < text.size() && text[end] != ' ' && text[end] != '\r')
@@ -52,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(links.size() <= kMaxHyperlinks);
     qsizetype from = 0; // each address stands behind the start of the one before
     for (const QByteArray &link : links) {
-        FUZZ_CHECK2(startsWithFolded(link, 0, "http://") || startsWithFolded(link, 0, "www."),
+        FUZZ_CHECK2(startsWithFolded(link, 0, "http://") || startsWithFolded(link, 0, "https://")
+                        || startsWithFolded(link, 0, "www."),
                     shownBytes(link));
         FUZZ_CHECK(!link.contains(' ') && !link.contains('\r'));
         const qsizetype at = text.indexOf(link, from);

@@ -27,8 +27,8 @@ bool matchesFolded(const char *p, const char *pattern, qsizetype length)
     return true;
 }
 
-// Only "http://" and "www." start an address, so only 'h', 'H', 'w' and 'W' need a closer
-// look. c | 0x20 is 'h' for exactly 'h' and 'H', and 'w' for exactly 'w' and 'W'.
+// Only "http://", "https://" and "www." start an address, so only 'h', 'H', 'w' and 'W' need
+// a closer look. c | 0x20 is 'h' for exactly 'h' and 'H', and 'w' for exactly 'w' and 'W'.
 inline bool mayStartAddress(uchar c)
 {
     const uchar folded = c | 0x20;
@@ -85,8 +85,24 @@ qsizetype firstEndMarker(const char *data, qsizetype from, qsizetype to)
 
 constexpr char kHttp[] = "http://";
 constexpr qsizetype kHttpLength = 7;
+constexpr char kHttps[] = "https://";
+constexpr qsizetype kHttpsLength = 8;
 constexpr char kWww[] = "www.";
 constexpr qsizetype kWwwLength = 4;
+
+// Whether "http://" or "https://" (any case) starts at p, with room bytes from p on.
+bool startsWithScheme(const char *p, qsizetype room)
+{
+    return (room >= kHttpLength && matchesFolded(p, kHttp, kHttpLength))
+        || (room >= kHttpsLength && matchesFolded(p, kHttps, kHttpsLength));
+}
+
+// Whether "http://" or "https://" (any case) ends right before at.
+bool followsScheme(const char *data, qsizetype at)
+{
+    return (at >= kHttpLength && matchesFolded(data + at - kHttpLength, kHttp, kHttpLength))
+        || (at >= kHttpsLength && matchesFolded(data + at - kHttpsLength, kHttps, kHttpsLength));
+}
 
 } // namespace
 
@@ -104,10 +120,10 @@ QList<QByteArrayView> scanHyperlinkViews(QByteArrayView text)
     qsizetype at = size;
     while (links.size() < kMaxHyperlinks && (at = previousCandidate(data, at)) >= 0) {
         const qsizetype room = size - at;
-        const bool http = room >= kHttpLength && matchesFolded(data + at, kHttp, kHttpLength);
-        const bool www = !http && room >= kWwwLength && matchesFolded(data + at, kWww, kWwwLength)
-            && !(at >= kHttpLength && matchesFolded(data + at - kHttpLength, kHttp, kHttpLength));
-        if (!http && !www)
+        const bool scheme = startsWithScheme(data + at, room);
+        const bool www = !scheme && room >= kWwwLength && matchesFolded(data + at, kWww, kWwwLength)
+            && !followsScheme(data, at);
+        if (!scheme && !www)
             continue;
         const qsizetype marker = firstEndMarker(data, at, knownFrom);
         knownEnd = marker >= 0 ? marker : knownEnd;

@@ -10,6 +10,7 @@ namespace {
 struct TRecord
 {
     bool recording = false;
+    bool refusing = false;
     QList<QUrl> opened;
 };
 
@@ -25,7 +26,7 @@ bool openInDesktop(const QUrl &url)
 {
     if (record().recording) {
         record().opened.append(url);
-        return true;
+        return !record().refusing;
     }
     return QDesktopServices::openUrl(url);
 }
@@ -40,6 +41,11 @@ void startRecording()
 QList<QUrl> takeOpened()
 {
     return std::exchange(record().opened, {});
+}
+
+void setRefusing(bool refusing)
+{
+    record().refusing = refusing;
 }
 
 void stopRecording()

@@ -316,8 +316,9 @@ void TTextArea::replaceSelection(const QByteArray &bytes)
         return;
     }
     FDocument->finishLoading();
-    const TTextBuffer::TReplaced done
-        = FDocument->replaceUnrecorded(selectionStart(), selectionEnd() - selectionStart(), bytes);
+    // A step of its own, taken back by Undo as a paste is.
+    const TTextBuffer::TReplaced done = FDocument->replace(
+        selectionStart(), selectionEnd() - selectionStart(), bytes, TUndoHistory::TKind::Other);
     afterEdit(done.start + done.inserted.size());
 }
 
@@ -956,8 +957,40 @@ void TTextArea::keyPressEvent(QKeyEvent *event)
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    guarded(this, [&] { runKeyCommand(*command, event); });
     event->accept();
+    if (FReadOnly && changesText(command->action)) {
+        // The key is not lost without a word: a beep, and the window says how to edit.
+        QApplication::beep();
+        emit readOnlyRefused();
+        return;
+    }
+    guarded(this, [&] { runKeyCommand(*command, event); });
+}
+
+bool TTextArea::changesText(TKeyAction action)
+{
+    switch (action) {
+    case TKeyAction::Cut:
+    case TKeyAction::Paste:
+    case TKeyAction::Undo:
+    case TKeyAction::Redo:
+    case TKeyAction::DeleteWordBackward:
+    case TKeyAction::DeleteWordForward:
+    case TKeyAction::DeleteForward:
+    case TKeyAction::DeleteBackward:
+    case TKeyAction::NewLine:
+    case TKeyAction::Tab:
+    case TKeyAction::Type:
+        return true;
+    case TKeyAction::Copy:
+    case TKeyAction::SelectAll:
+    case TKeyAction::Move:
+    case TKeyAction::ZoomIn:
+    case TKeyAction::ZoomOut:
+    case TKeyAction::ZoomReset:
+        break;
+    }
+    return false;
 }
 
 // ---- Input methods

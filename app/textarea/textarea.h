@@ -57,7 +57,7 @@ public:
     void setDocument(TDocument *document);
 
     // Puts the bytes in place of the selection (or at the caret); the caret stands behind
-    // them; the document emits changed(). Not undoable: the undo history is cleared. Works
+    // them; the document emits changed(). Undoable as a step of its own, as a paste is. Works
     // while read-only; refused with a beep while the document is being saved.
     void replaceSelection(const QByteArray &bytes);
 
@@ -129,6 +129,9 @@ signals:
     // Characters typed, pasted or composed had no code page 437 byte and were left out (the
     // text area has beeped).
     void charactersRefused(qsizetype count);
+    // A key that would change the text was pressed while read-only; the text area has
+    // beeped and changed nothing.
+    void readOnlyRefused();
 
 protected:
     bool event(QEvent *event) override;
@@ -178,6 +181,7 @@ private:
         bool select = false; // for Move: extend the selection
     };
     static std::optional<TKeyCommand> keyCommandOf(const QKeyEvent *event);
+    static bool changesText(TKeyAction action);
     void runKeyCommand(const TKeyCommand &command, const QKeyEvent *event);
     void moveByKey(QKeySequence::StandardKey move, bool select);
 

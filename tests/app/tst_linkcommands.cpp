@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's link menu, character palette and web commands, driven through the real
-// window: documents are opened from files, menus and the palette are used with the keyboard,
-// and every address that would reach the desktop is caught by the desktop seam.
+// The main window's link menu, character palette and web commands, and what the status bar
+// says when a command is refused, driven through the real window: documents are opened from
+// files, menus and the palette are used with the keyboard and the mouse, and every address
+// that would reach the desktop is caught by the desktop seam.
 #include "app/mKelvane.h"
 #include "app/palette/charsetpalette.h"
 #include "app/textarea/textarea.h"
@@ -31,6 +32,10 @@ namespace {
 
 const QString kReady = QStringLiteral("Ready.");
 const QString kRefused = QStringLiteral("This address cannot be opened: ");
+const QString kNoBrowser = QStringLiteral("No web browser could be started for this address: ");
+const QString kReadOnly
+    = QStringLiteral("The text is read-only. To change it, press \"Toggle Read Only\"%1 on the "
+                     "tool bar.");
 
 QStringList captionsOf(const QMenu *menu)
 {
@@ -96,19 +101,19 @@ QStringList urlStrings(const QList<QUrl> &urls)
 }
 
 // Twelve addresses on a line, separated by spaces.
-QByteArray twelveAddresses()
+QByteArray twelveAddresses(const QByteArray &scheme = "http://")
 {
     QByteArray text;
     for (int i = 0; i < 12; ++i)
-        text += "http://h" + QByteArray::number(i) + ".example/ ";
+        text += scheme + "h" + QByteArray::number(i) + ".example/ ";
     return text;
 }
 
-QList<QByteArray> lastNineOfTwelve()
+QList<QByteArray> lastNineOfTwelve(const QByteArray &scheme = "http://")
 {
     QList<QByteArray> links;
     for (int i = 3; i < 12; ++i)
-        links << "http://h" + QByteArray::number(i) + ".example/";
+        links << scheme + "h" + QByteArray::number(i) + ".example/";
     return links;
 }
 
@@ -124,6 +129,8 @@ QByteArray bigTextWithAddressAtEnd()
 }
 
 enum class TEdit { Type, Palette, Save, FailedOpen };
+// How an item of the link menu is chosen.
+enum class TChoice { Digit, Click };
 enum class TPaletteEnd { Choose, Escape };
 // Where the mouse rests while the palette is used from the keyboard.
 enum class TMouse { OnButton, OnAnotherWindow };
@@ -131,6 +138,7 @@ enum class TMouse { OnButton, OnAnotherWindow };
 } // namespace
 
 Q_DECLARE_METATYPE(TEdit)
+Q_DECLARE_METATYPE(TChoice)
 Q_DECLARE_METATYPE(TPaletteEnd)
 Q_DECLARE_METATYPE(TMouse)
 
@@ -205,8 +213,13 @@ private slots:
         QTest::newRow("twelve addresses: the last nine") << twelveAddresses() << lastNineOfTwelve();
         QTest::newRow("none") << QByteArray("no addresses here\r\n") << QList<QByteArray>();
         QTest::newRow("other schemes start no address")
-            << QByteArray("file:///etc/passwd javascript:alert(1) https://host.example/")
+            << QByteArray("file:///etc/passwd javascript:alert(1) ftp://host.example/")
             << QList<QByteArray>();
+        QTest::newRow("https as written")
+            << QByteArray("see https://host.example/a and HTTPS://WWW.B.EXAMPLE\r\nbye")
+            << QList<QByteArray> {"https://host.example/a", "HTTPS://WWW.B.EXAMPLE"};
+        QTest::newRow("twelve https addresses: the last nine")
+            << twelveAddresses("https://") << lastNineOfTwelve("https://");
         QTest::newRow("empty file") << QByteArray() << QList<QByteArray>();
     }
 
@@ -392,8 +405,14 @@ private slots:
                               << QStringLiteral("http://host.example/a");
         QTest::newRow("www gets http")
             << QByteArray("www.host.example/x") << QStringLiteral("http://www.host.example/x");
+        QTest::newRow("https") << QByteArray("https://host.example/a")
+                               << QStringLiteral("https://host.example/a");
         QTest::newRow("https written with www") << QByteArray("https://www.host.example/p")
-                                                << QStringLiteral("http://www.host.example/p");
+                                                << QStringLiteral("https://www.host.example/p");
+        QTest::newRow("HTTPS in capitals") << QByteArray("HTTPS://WWW.HOST.EXAMPLE/P")
+                                           << QStringLiteral("https://www.host.example/P");
+        QTest::newRow("https user name")
+            << QByteArray("https://good.example@evil.example/") << QString();
         QTest::newRow("shell characters stay path bytes")
             << QByteArray("http://host.example/$(reboot);ls&x='y'")
             << QStringLiteral("http://host.example/$(reboot);ls&x='y'");
@@ -459,6 +478,164 @@ private slots:
         QTRY_VERIFY(!QApplication::activePopupWidget());
         QCOMPARE(urlStrings(TDesktopSeam::takeOpened()),
                  QStringList {QStringLiteral("http://one.example/x")});
+    }
+
+    // What a chosen link leads to, said in the status bar: a refused address, or one that the
+    // desktop could not open (no browser). The menu closes as the link is chosen and the
+    // hint under the mouse would come back; the message takes its place and stays until the
+    // mouse goes to another control.
+    void linkMessagesOutlastTheMenu_data()
+    {
+        QTest::addColumn<QByteArray>("link");
+        QTest::addColumn<TChoice>("choice");
+        QTest::addColumn<bool>("noBrowser");
+        QTest::addColumn<QString>("message");
+
+        const QByteArray refused = "http://host.example/`id`";
+        const QByteArray fine = "https://host.example/a";
+        QTest::newRow("refused, chosen by its digit")
+            << refused << TChoice::Digit << false << kRefused + QString::fromLatin1(refused);
+        QTest::newRow("refused, clicked")
+            << refused << TChoice::Click << false << kRefused + QString::fromLatin1(refused);
+        QTest::newRow("no browser, chosen by its digit")
+            << fine << TChoice::Digit << true << kNoBrowser + QString::fromLatin1(fine);
+        QTest::newRow("no browser, clicked")
+            << fine << TChoice::Click << true << kNoBrowser + QString::fromLatin1(fine);
+    }
+
+    void linkMessagesOutlastTheMenu()
+    {
+        QFETCH(QByteArray, link);
+        QFETCH(TChoice, choice);
+        QFETCH(bool, noBrowser);
+        QFETCH(QString, message);
+
+        open("top\r\n" + link + "\r\nbottom");
+        QVERIFY(showActive());
+        TDesktopSeam::setRefusing(noBrowser);
+        auto *button = child<QToolButton>(QStringLiteral("tbtHyperLinks"));
+        QTest::mouseMove(button);
+        QTRY_COMPARE(statusBar()->currentMessage(), linkButton()->statusTip());
+
+        const auto chosen = whenMenuShown([&](QMenu *menu) {
+            if (choice == TChoice::Digit) {
+                QTest::keyClick(menu, Qt::Key_0);
+            } else {
+                const QRect item = menu->actionGeometry(menu->actions().constFirst());
+                QTest::mouseMove(menu, item.center());
+                QTest::mouseClick(menu, Qt::LeftButton, {}, item.center());
+            }
+        });
+        // Dropped from the keyboard: a click on the button would leave its release to come
+        // after the menu, at the button, as though the mouse had gone back there.
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        QTRY_VERIFY(*chosen);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(urlStrings(TDesktopSeam::takeOpened()),
+                 noBrowser ? QStringList {QString::fromLatin1(link)} : QStringList());
+        // Whatever the closing menu has left to do is done, and the message is still there.
+        QTest::qWait(100);
+        QCOMPARE(statusBar()->currentMessage(), message);
+
+        // The next hint takes its place.
+        QTest::mouseMove(child<QToolButton>(QStringLiteral("tbtCharset")));
+        QTRY_COMPARE(statusBar()->currentMessage(),
+                     child<QAction>(QStringLiteral("tbtCharset"))->statusTip());
+    }
+
+    // The Internet menu's pages, when the desktop has no browser, say so too.
+    void webCommandWithoutBrowser()
+    {
+        TDesktopSeam::setRefusing(true);
+        child<QAction>(QStringLiteral("mmiVisitHP"))->trigger();
+        QCOMPARE(urlStrings(TDesktopSeam::takeOpened()),
+                 QStringList {QStringLiteral("https://ostreva.example/")});
+        QCOMPARE(statusBar()->currentMessage(),
+                 kNoBrowser + QStringLiteral("https://ostreva.example/"));
+    }
+
+    // A key meant to change a read-only text changes nothing; the status bar says how to
+    // make the text editable, naming the toggle as the window has it (with its shortcut,
+    // when it has one). Keys that change nothing say nothing.
+    void readOnlyKeysSayHowToEdit_data()
+    {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QKeySequence>("toggleShortcut");
+        QTest::addColumn<QString>("message"); // "" when nothing is said
+
+        const QKeySequence none;
+        const QString said = kReadOnly.arg(QString());
+        QTest::newRow("a letter") << QKeySequence(Qt::Key_A) << none << said;
+        QTest::newRow("Enter") << QKeySequence(Qt::Key_Return) << none << said;
+        QTest::newRow("Backspace") << QKeySequence(Qt::Key_Backspace) << none << said;
+        QTest::newRow("Ctrl+V") << QKeySequence(Qt::CTRL | Qt::Key_V) << none << said;
+        QTest::newRow("Ctrl+Z") << QKeySequence(Qt::CTRL | Qt::Key_Z) << none << said;
+        QTest::newRow("the toggle's shortcut is named")
+            << QKeySequence(Qt::Key_A) << QKeySequence(Qt::CTRL | Qt::Key_R)
+            << kReadOnly.arg(QStringLiteral(" (Ctrl+R)"));
+        QTest::newRow("an arrow key says nothing")
+            << QKeySequence(Qt::Key_Right) << none << QString();
+        QTest::newRow("Ctrl+C says nothing")
+            << QKeySequence(Qt::CTRL | Qt::Key_C) << none << QString();
+    }
+
+    void readOnlyKeysSayHowToEdit()
+    {
+        QFETCH(QKeySequence, key);
+        QFETCH(QKeySequence, toggleShortcut);
+        QFETCH(QString, message);
+
+        open("abcdef");
+        QVERIFY(showActive());
+        auto *toggle = child<QAction>(QStringLiteral("tbtToggleReadOnly"));
+        toggle->setShortcut(toggleShortcut);
+        toggle->trigger();
+        TTextArea *area = FWindow->textArea();
+        QVERIFY(area->isReadOnly());
+        area->setFocus();
+        QTRY_VERIFY(area->hasFocus());
+        area->setSelection(1, 3);
+        statusBar()->showMessage(kReady);
+
+        QTest::keySequence(area, key);
+        QCOMPARE(FWindow->document()->text(), QByteArray("abcdef"));
+        QVERIFY(!FWindow->isModified());
+        QCOMPARE(statusBar()->currentMessage(), message.isEmpty() ? kReady : message);
+    }
+
+    // An insert from the palette is an edit as typing is: Ctrl+Z takes it back, and then
+    // the typing before it.
+    void paletteInsertIsUndoneLikeTyping()
+    {
+        open("abc");
+        QVERIFY(showActive());
+        TTextArea *area = FWindow->textArea();
+        area->setFocus();
+        QTRY_VERIFY(area->hasFocus());
+        area->setCursorPosition(3);
+        QTest::keyClicks(area, QStringLiteral("de"));
+
+        auto *button = child<QToolButton>(QStringLiteral("tbtCharset"));
+        auto *palette = child<TCharsetPalette>(QStringLiteral("pmCharset"));
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Down);
+        QTRY_VERIFY(palette->isVisible());
+        QTest::keyClick(palette, Qt::Key_Return);
+        QTRY_VERIFY(!palette->isVisible());
+        QCOMPARE(FWindow->document()->text(), QByteArray("abcde\xA0"));
+
+        area->setFocus();
+        QTRY_VERIFY(area->hasFocus());
+        QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(FWindow->document()->text(), QByteArray("abcde"));
+        QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(FWindow->document()->text(), QByteArray("abc"));
+        QVERIFY(!area->isUndoAvailable());
+        // And done again in the same steps.
+        QTest::keyClick(area, Qt::Key_Y, Qt::ControlModifier);
+        QTest::keyClick(area, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(FWindow->document()->text(), QByteArray("abcde\xA0"));
     }
 
     // Each web command hands exactly its page, on the program's own reserved host, to the

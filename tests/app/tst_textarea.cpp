@@ -292,7 +292,11 @@ private slots:
         QCOMPARE(area->document()->text(), expected + "y");
         QCOMPARE(area->cursorPosition(), caretAfter);
         QVERIFY(!area->hasSelection());
-        // Not undoable, and no older step is left to take back.
+        // A step of its own: Undo takes it back, and then the typing before it.
+        press(area.get(), key(Qt::Key_Z, Qt::ControlModifier));
+        QCOMPARE(area->document()->text(), QByteArray("ab\r\ncdy"));
+        press(area.get(), key(Qt::Key_Z, Qt::ControlModifier));
+        QCOMPARE(area->document()->text(), QByteArray("ab\r\ncd"));
         QVERIFY(!area->isUndoAvailable());
     }
 
@@ -738,36 +742,50 @@ private slots:
         }
     }
 
+    // Every key meant to change the text is refused with a beep and readOnlyRefused(), so
+    // that the window can say why; the menu's entries are disabled and say nothing.
     void readOnlyBlocksTheUser_data()
     {
         QTest::addColumn<QList<TKey>>("keys");
         QTest::addColumn<QString>("menuEntry");
+        QTest::addColumn<int>("refused"); // keys refused with a word
         const auto ctrl = Qt::ControlModifier;
-        QTest::newRow("typing") << QList<TKey> {typed(QStringLiteral("x"))} << QString();
+        QTest::newRow("typing") << QList<TKey> {typed(QStringLiteral("x"))} << QString() << 1;
         QTest::newRow("Enter and Tab")
-            << QList<TKey> {key(Qt::Key_Return), key(Qt::Key_Tab)} << QString();
+            << QList<TKey> {key(Qt::Key_Return), key(Qt::Key_Tab)} << QString() << 2;
         QTest::newRow("Backspace and Delete")
-            << QList<TKey> {key(Qt::Key_Backspace), key(Qt::Key_Delete)} << QString();
-        QTest::newRow("paste") << QList<TKey> {key(Qt::Key_V, ctrl)} << QString();
-        QTest::newRow("cut") << QList<TKey> {key(Qt::Key_X, ctrl)} << QString();
-        QTest::newRow("undo") << QList<TKey> {key(Qt::Key_Z, ctrl)} << QString();
-        QTest::newRow("menu: paste") << QList<TKey>() << QStringLiteral("paste");
-        QTest::newRow("menu: cut") << QList<TKey>() << QStringLiteral("cut");
-        QTest::newRow("menu: delete") << QList<TKey>() << QStringLiteral("delete");
-        QTest::newRow("menu: undo") << QList<TKey>() << QStringLiteral("undo");
+            << QList<TKey> {key(Qt::Key_Backspace), key(Qt::Key_Delete)} << QString() << 2;
+        QTest::newRow("word deletions")
+            << QList<TKey> {key(Qt::Key_Backspace, ctrl), key(Qt::Key_Delete, ctrl)} << QString()
+            << 2;
+        QTest::newRow("paste") << QList<TKey> {key(Qt::Key_V, ctrl)} << QString() << 1;
+        QTest::newRow("cut") << QList<TKey> {key(Qt::Key_X, ctrl)} << QString() << 1;
+        QTest::newRow("undo") << QList<TKey> {key(Qt::Key_Z, ctrl)} << QString() << 1;
+        QTest::newRow("redo") << QList<TKey> {key(Qt::Key_Y, ctrl)} << QString() << 1;
+        QTest::newRow("moving, selecting and zooming say nothing")
+            << QList<TKey> {key(Qt::Key_Left), key(Qt::Key_Right, Qt::ShiftModifier),
+                            key(Qt::Key_End), key(Qt::Key_Plus, ctrl), key(Qt::Key_0, ctrl)}
+            << QString() << 0;
+        QTest::newRow("menu: paste") << QList<TKey>() << QStringLiteral("paste") << 0;
+        QTest::newRow("menu: cut") << QList<TKey>() << QStringLiteral("cut") << 0;
+        QTest::newRow("menu: delete") << QList<TKey>() << QStringLiteral("delete") << 0;
+        QTest::newRow("menu: undo") << QList<TKey>() << QStringLiteral("undo") << 0;
     }
     void readOnlyBlocksTheUser()
     {
         QFETCH(QList<TKey>, keys);
         QFETCH(QString, menuEntry);
+        QFETCH(int, refused);
         auto area = focusedArea("abc", 3, 3);
         press(area.get(), typed(QStringLiteral("d"))); // something to undo
         QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
         area->setSelection(1, 3);
         area->setReadOnly(true);
         QSignalSpy changed(area->document(), &TDocument::changed);
+        QSignalSpy refusals(area.get(), &TTextArea::readOnlyRefused);
         for (const TKey &k : keys)
             press(area.get(), k);
+        QCOMPARE(refusals.count(), refused);
         if (!menuEntry.isEmpty()) {
             std::unique_ptr<QMenu> menu(area->createStandardContextMenu());
             QAction *action = menu->findChild<QAction *>(menuEntry);
@@ -778,8 +796,10 @@ private slots:
         QCOMPARE(area->document()->text(), QByteArray("abcd"));
         QVERIFY(changed.isEmpty());
         // Selecting and copying still work, and so does the program's own replacement.
+        area->setSelection(1, 3);
         press(area.get(), key(Qt::Key_C, Qt::ControlModifier));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("bc"));
+        QCOMPARE(refusals.count(), refused);
         area->replaceSelection("\xDB");
         QCOMPARE(area->document()->text(),
                  QByteArray("a\xDB"

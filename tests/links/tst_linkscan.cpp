@@ -26,22 +26,40 @@ private slots:
             << QByteArray("http://www.host") << TLinks {"http://www.host"};
         QTest::newRow("www right after HTTP:// counts once")
             << QByteArray("HTTP://WWW.HOST") << TLinks {"HTTP://WWW.HOST"};
-        QTest::newRow("https is found by its www")
-            << QByteArray("https://www.host/p") << TLinks {"www.host/p"};
-        QTest::newRow("https without www") << QByteArray("https://host/p") << TLinks {};
+        QTest::newRow("https") << QByteArray("see https://host/p now") << TLinks {"https://host/p"};
+        QTest::newRow("https letter case kept")
+            << QByteArray("HTTPS://H/X hTtPs://y") << TLinks {"HTTPS://H/X", "hTtPs://y"};
+        QTest::newRow("www right after https:// counts once")
+            << QByteArray("https://www.host/p") << TLinks {"https://www.host/p"};
+        QTest::newRow("www right after HTTPS:// counts once")
+            << QByteArray("HTTPS://WWW.HOST") << TLinks {"HTTPS://WWW.HOST"};
         QTest::newRow("no boundary before http") << QByteArray("xhttp://a") << TLinks {"http://a"};
+        QTest::newRow("no boundary before https")
+            << QByteArray("xhttps://a") << TLinks {"https://a"};
+        QTest::newRow("not a scheme")
+            << QByteArray("httpss://a https:/b https//c hxttps://d") << TLinks {};
         QTest::newRow("no boundary before www") << QByteArray("awww.x") << TLinks {"www.x"};
         QTest::newRow("www with fewer than seven bytes before it")
             << QByteArray("ttp://www.x") << TLinks {"www.x"};
+        QTest::newRow("www with fewer than eight bytes before it")
+            << QByteArray("ttps://www.x") << TLinks {"www.x"};
+        QTest::newRow("www after another scheme") << QByteArray("ftp://www.x") << TLinks {"www.x"};
         QTest::newRow("http inside http")
             << QByteArray("http://a/http://b") << TLinks {"http://a/http://b", "http://b"};
         QTest::newRow("www inside http")
             << QByteArray("http://a/www.b") << TLinks {"http://a/www.b", "www.b"};
+        QTest::newRow("https inside http")
+            << QByteArray("http://https://b") << TLinks {"http://https://b", "https://b"};
+        QTest::newRow("http inside https") << QByteArray("https://a/http://www.b")
+                                           << TLinks {"https://a/http://www.b", "http://www.b"};
+        QTest::newRow("www inside https")
+            << QByteArray("https://a/www.b") << TLinks {"https://a/www.b", "www.b"};
         QTest::newRow("nested and separate")
             << QByteArray("www.a http://b/www.c d") << TLinks {"www.a", "http://b/www.c", "www.c"};
         QTest::newRow("punctuation belongs to the address")
             << QByteArray("(http://a/b), more") << TLinks {"http://a/b),"};
         QTest::newRow("bare http://") << QByteArray("http://") << TLinks {"http://"};
+        QTest::newRow("bare https://") << QByteArray("https://") << TLinks {"https://"};
         QTest::newRow("bare www.") << QByteArray("www.") << TLinks {"www."};
         QTest::newRow("cut patterns") << QByteArray("http:/ www http:// ww.") << TLinks {"http://"};
         QTest::newRow("address at the very end")
@@ -57,11 +75,22 @@ private slots:
             << QByteArray("http://a\nb c") << TLinks {"http://a\nb"};
         QTest::newRow("TAB does not end it")
             << QByteArray("http://a\tb c") << TLinks {"http://a\tb"};
+        QTest::newRow("https: CR ends it") << QByteArray("https://a\rb") << TLinks {"https://a"};
+        QTest::newRow("https: CR LF ends it")
+            << QByteArray("https://a\r\nnext") << TLinks {"https://a"};
+        QTest::newRow("https: a space ends it")
+            << QByteArray("(https://a/b), more") << TLinks {"https://a/b),"};
+        QTest::newRow("https: a lone LF does not end it")
+            << QByteArray("https://a\nb c") << TLinks {"https://a\nb"};
+        QTest::newRow("https: TAB does not end it")
+            << QByteArray("https://a\tb c") << TLinks {"https://a\tb"};
+        QTest::newRow("https at the very end")
+            << QByteArray("visit\r\nhttps://end.example/x") << TLinks {"https://end.example/x"};
         QTest::newRow("code page 437 bytes belong to it")
             << QByteArray("\xB3 www.a\xB3\xDB \xB3") << TLinks {"www.a\xB3\xDB"};
         // Bytes whose low seven bits are the letters must not pass for them.
         QTest::newRow("high bytes are not letters")
-            << QByteArray("\xC8TTP://a \xE8ttp://b \xD7WW.c w\xF7w.d") << TLinks {};
+            << QByteArray("\xC8TTP://a \xE8ttp://b \xD7WW.c w\xF7w.d http\xF3://e") << TLinks {};
         QTest::newRow("control bytes are not punctuation") << QByteArray("http\x1a\x0f\x0f"
                                                                          "a www\x0e"
                                                                          "b")
@@ -92,6 +121,18 @@ private slots:
         }
         QTest::newRow("twelve addresses") << twelve << lastNine;
 
+        // The three kinds in turn, https among them.
+        QByteArray mixed;
+        TLinks mixedLastNine;
+        const QByteArray starts[] = {"https://host/", "www.host", "HTTPS://www.host", "http://h/"};
+        for (int i = 1; i <= 12; ++i) {
+            const QByteArray link = starts[i % 4] + QByteArray::number(i);
+            mixed += link + (i % 3 ? " " : "\r\n");
+            if (i > 3)
+                mixedLastNine << link;
+        }
+        QTest::newRow("twelve of three kinds") << mixed << mixedLastNine;
+
         QByteArray nine;
         TLinks all;
         for (int i = 1; i <= 9; ++i) {
@@ -103,6 +144,14 @@ private slots:
         QTest::newRow("nested tenth") << "http://0/www.x " + nine << all;
         QTest::newRow("nested ninth")
             << "http://0/www.x " + nine.mid(nine.indexOf(' ') + 1) << TLinks {"www.x"} + all.mid(1);
+        QTest::newRow("nested tenth behind https") << "https://0/www.x " + nine << all;
+        QTest::newRow("nested ninth behind https") << "https://0/www.x "
+                + nine.mid(nine.indexOf(' ') + 1) << TLinks {"www.x"} + all.mid(1);
+        // "www." right behind https:// is not an address of its own, so it does not use up
+        // one of the nine.
+        TLinks withHttpsFirst = TLinks {"https://www.0"} + all.mid(1);
+        QTest::newRow("https://www. counts once among nine")
+            << "https://www.0 " + nine.mid(nine.indexOf(' ') + 1) << withHttpsFirst;
     }
 
     void lastNine()
@@ -124,11 +173,12 @@ private slots:
     void everyOffset()
     {
         QFETCH(int, length);
-        const QByteArray decoys = "hwHW\xDB\xE8\xF7 .a/\r\n";
+        const QByteArray decoys = "hwHW\xDB\xE8\xF7 .a/\r\ns:";
         QByteArray filler(length, 'x');
         for (int i = 0; i < length; ++i)
             filler[i] = decoys.at((i * 7) % decoys.size());
-        for (const QByteArray &address : {QByteArray("http://q"), QByteArray("WWW.q")}) {
+        for (const QByteArray &address :
+             {QByteArray("http://q"), QByteArray("WWW.q"), QByteArray("hTtPs://q")}) {
             for (int at = 0; at <= length; ++at) {
                 QByteArray text = filler;
                 text.insert(at, address + ' ');

@@ -28,6 +28,13 @@ private slots:
             << QByteArray("WWW.Host.Example") << QStringLiteral("http://www.host.example");
         QTest::newRow("http www") << QByteArray("http://www.host.example")
                                   << QStringLiteral("http://www.host.example");
+        QTest::newRow("https www stays https") << QByteArray("https://www.host.example/p")
+                                               << QStringLiteral("https://www.host.example/p");
+        QTest::newRow("HTTPS WWW stays https") << QByteArray("HTTPS://WWW.Host.Example/P")
+                                               << QStringLiteral("https://www.host.example/P");
+        QTest::newRow("https with port, query and fragment")
+            << QByteArray("https://host.example:8443/x?y=1#top")
+            << QStringLiteral("https://host.example:8443/x?y=1#top");
         QTest::newRow("bare www.") << QByteArray("www.") << QStringLiteral("http://www.");
         QTest::newRow("port, query and fragment")
             << QByteArray("http://host.example:8080/x?y=1&z=2#top")
@@ -66,6 +73,12 @@ private slots:
         QTest::newRow("one slash") << QByteArray("http:/host.example") << none;
         QTest::newRow("no slash") << QByteArray("http:host.example") << none;
         QTest::newRow("bare http://") << QByteArray("http://") << none;
+        QTest::newRow("bare https://") << QByteArray("https://") << none;
+        QTest::newRow("https user name")
+            << QByteArray("https://good.example@evil.example/") << none;
+        QTest::newRow("https backquotes") << QByteArray("https://host.example/`id`") << none;
+        QTest::newRow("other scheme ending in https")
+            << QByteArray("xhttps://host.example/") << none;
         QTest::newRow("empty host with a path") << QByteArray("http:///etc/passwd") << none;
         QTest::newRow("empty host with a port") << QByteArray("http://:80/") << none;
         QTest::newRow("empty") << QByteArray() << none;
