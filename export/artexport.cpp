@@ -244,12 +244,15 @@ QByteArray encodeArtSvg(const TArtRaster &raster, const TExportStyle &style)
     out += "\" fill=\"" + svgColor(style.background) + "\"/>\n";
     if (showsInk(raster, style)) {
         out += "<path fill=\"" + svgColor(style.foreground) + "\" d=\"";
+        // Each rectangle moves from the corner of the one before (where "z" leaves the pen;
+        // the first move of a path is taken from the origin), so its numbers stay short.
+        qint64 penX = 0, penY = 0;
         forEachInkRectangle(raster, 0, raster.height(),
-                            [&out](qint64 x, qint64 y, qint64 width, qint64 height) {
-                                out += 'M';
-                                appendNumber(out, x);
+                            [&](qint64 x, qint64 y, qint64 width, qint64 height) {
+                                out += 'm';
+                                appendNumber(out, x - penX);
                                 out += ' ';
-                                appendNumber(out, y);
+                                appendNumber(out, y - penY);
                                 out += 'h';
                                 appendNumber(out, width);
                                 out += 'v';
@@ -257,6 +260,8 @@ QByteArray encodeArtSvg(const TArtRaster &raster, const TExportStyle &style)
                                 out += "h-";
                                 appendNumber(out, width);
                                 out += 'z';
+                                penX = x;
+                                penY = y;
                             });
         out += "\"/>\n";
     }
@@ -345,7 +350,7 @@ QByteArray encodeArtPdf(const TArtRaster &raster, const TExportStyle &style)
         }
         // qCompress makes a zlib stream, what the Flate filter reads, after four bytes of
         // length of its own.
-        const QByteArray compressed = qCompress(content, 9);
+        const QByteArray compressed = qCompress(content, 6);
         if (compressed.size() <= 4)
             throw std::bad_alloc();
         beginObject();

@@ -12,9 +12,8 @@
 
 // The reference raster of text art: a document's cells drawn through the display font's
 // glyphs, one 8 x 12 cell per byte, lines 12 pixels apart, tabs to the next multiple of 8
-// cells, NUL and 0xFF blank, with nothing of Qt's text layout or fonts in between. Every
-// picture the program makes of a document (the exports, the reference pictures) is drawn from
-// it, so each shows the same pixels as the text area at 1x.
+// cells, NUL and 0xFF blank, with nothing of Qt's text layout or fonts in between: the pixels
+// the text area shows at 1x. The exports are drawn from it, so each shows those pixels.
 
 inline constexpr int kArtTabCells = 8;
 

@@ -82,7 +82,7 @@ QByteArray encodeIndexedPng(qint64 width, qint64 height, const QList<QRgb> &pale
     // qCompress makes a zlib stream, what PNG's data chunk holds, after four bytes of length
     // of its own.
     const QByteArray compressed
-        = qCompress(reinterpret_cast<const uchar *>(filteredRows.data()), filteredRows.size(), 9);
+        = qCompress(reinterpret_cast<const uchar *>(filteredRows.data()), filteredRows.size(), 6);
     if (compressed.size() <= 4)
         throw std::bad_alloc(); // qCompress fails only for want of memory
     appendChunk(out, "IDAT", QByteArrayView(compressed).sliced(4));

@@ -375,6 +375,11 @@ private slots:
         }
         const QByteArray &bytes = files[0].bytes;
         if (format == TExportFormat::Png) {
+            // The raster as a picture in memory is the same.
+            const QList<QByteArrayView> lines = artLines(document).mid(firstLine, lineCount);
+            const QImage inMemory = TArtRaster(lines, displayFontGlyphs()).image(fg, bg, zoom);
+            const QString differsInMemory = difference(inMemory, reference);
+            QVERIFY2(differsInMemory.isEmpty(), qPrintable(differsInMemory));
             // Just the colors used, at the smallest bit depth, and fewer bytes than the same
             // picture written by Qt as an indexed picture (8 bits a pixel).
             const TPngHeader header = pngHeader(bytes);
