@@ -2,8 +2,10 @@
 # The Debian packages each kind of build needs; sourced by the other scripts.
 KELVANE_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libqt6svg6 qt6-qpa-plugins fonts-dejavu-core"
 # The desktop files test reads the file type back through shared-mime-info and xdg-mime;
-# xdg-mime needs mimetype (libfile-mimeinfo-perl) outside a desktop session.
-KELVANE_TEST_PACKAGES="$KELVANE_BUILD_PACKAGES libfreetype-dev shared-mime-info xdg-utils libfile-mimeinfo-perl"
+# xdg-mime needs mimetype (libfile-mimeinfo-perl) outside a desktop session. The export test
+# turns SVG and PDF back into pixels with rsvg-convert (librsvg2-bin) and pdftoppm
+# (poppler-utils).
+KELVANE_TEST_PACKAGES="$KELVANE_BUILD_PACKAGES libfreetype-dev shared-mime-info xdg-utils libfile-mimeinfo-perl librsvg2-bin poppler-utils"
 KELVANE_BENCH_PACKAGES="$KELVANE_TEST_PACKAGES libbenchmark-dev xvfb xauth x11-utils libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev"
 # dpkg-shlibdeps (dpkg-dev) finds the package's dependencies; CPack finds the programs with file.
 KELVANE_PACKAGE_PACKAGES="$KELVANE_BUILD_PACKAGES dpkg-dev file"

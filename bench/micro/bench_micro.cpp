@@ -10,6 +10,7 @@
 // FILE.
 #include "app/textarea/textarea.h"
 #include "bench/fixtures/artgen.h"
+#include "export/artexport.h"
 #include "font/nfofont.h"
 #include "links/linkscan.h"
 #include "platform/atomicwrite.h"
@@ -470,6 +471,28 @@ void memmemOfSearchText(benchmark::State &state, bool needleAtEnd)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * text.size());
 }
 
+// Export: a release note as a picture in memory (drawn, encoded, compressed), at 1x in the
+// default style; the picture's size is kept as a counter.
+constexpr std::size_t kExportBytes = 27 * 1000;
+
+void exportNote(benchmark::State &state, TExportFormat format)
+{
+    const QByteArray &note = art(kExportBytes);
+    qsizetype pictureBytes = 0;
+    try {
+        for (auto _ : state) {
+            const QList<TExportFile> files
+                = encodeExport(note, format, {}, QStringLiteral("note.out"));
+            pictureBytes = files.constFirst().bytes.size();
+            benchmark::DoNotOptimize(files.constData());
+        }
+    } catch (const TKelvaneError &error) {
+        state.SkipWithError(error.what());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * note.size());
+    state.counters["picture_bytes"] = double(pictureBytes);
+}
+
 // Each row of the summary: a benchmark and the memcpy it is measured against.
 struct TRow
 {
@@ -548,6 +571,14 @@ std::vector<TRow> registerAll()
         const std::string name = "paint: text area, 1000x700 at " + std::to_string(zoom) + "x";
         add(name, "memcpy/frame", false,
             benchmark::RegisterBenchmark(name.c_str(), textAreaPaint, zoom));
+    }
+    benchmark::RegisterBenchmark("memcpy/27KB", memcpyOf, kExportBytes);
+    for (const auto &[label, format] :
+         {std::pair {"PNG", TExportFormat::Png}, std::pair {"SVG", TExportFormat::Svg},
+          std::pair {"PDF", TExportFormat::Pdf}}) {
+        const std::string name = std::string("export: ") + label + ", 1x/27KB";
+        add(name, "memcpy/27KB", false,
+            benchmark::RegisterBenchmark(name.c_str(), exportNote, format));
     }
     benchmark::RegisterBenchmark("memcpy/font file", memcpyOfFont);
     add("font: face from the font file", "memcpy/font file", false,

@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "artraster.h"
+
+#include "font/fonfile.h"
+#include "font/nfofont.h"
+#include "platform/errors.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+QList<QByteArrayView> artLines(QByteArrayView bytes)
+{
+    QList<QByteArrayView> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.append(bytes.sliced(start, i - start));
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    lines.append(bytes.sliced(start));
+    return lines;
+}
+
+qint64 artCellCount(QByteArrayView line)
+{
+    qint64 cells = 0;
+    for (char c : line)
+        cells = c == '\t' ? (cells / kArtTabCells + 1) * kArtTabCells : cells + 1;
+    return cells;
+}
+
+const TGlyphSet &displayFontGlyphs()
+{
+    // The font file the program registers is built from the glyph source at build time, so
+    // its glyphs are the source's.
+    static const TGlyphSet glyphs = readFonFile(nfoFontResource(QStringLiteral("NFOFONT")),
+                                                QStringLiteral(":/FONTS/NFOFONT"));
+    return glyphs;
+}
+
+TArtRaster::TArtRaster(QList<QByteArrayView> lines, const TGlyphSet &glyphs)
+    : FLines(std::move(lines)), FGlyphs(glyphs)
+{
+    if (FLines.isEmpty())
+        FLines.append(QByteArrayView());
+    for (QByteArrayView line : std::as_const(FLines))
+        FColumns = std::max(FColumns, artCellCount(line));
+}
+
+void TArtRaster::inkRow(qint64 y, std::uint8_t *bits) const
+{
+    std::memset(bits, 0, std::size_t(rowBytes()));
+    const QByteArrayView line = FLines.at(qsizetype(y / TGlyphSet::kHeight));
+    const int row = int(y % TGlyphSet::kHeight);
+    qint64 cell = 0;
+    for (char c : line) {
+        const int code = quint8(c);
+        if (code == '\t') {
+            cell = (cell / kArtTabCells + 1) * kArtTabCells;
+            continue;
+        }
+        // NUL and 0xFF have no glyph: they stay blank.
+        if (FGlyphs.present.test(std::size_t(code)))
+            bits[cell] = FGlyphs.glyphs[std::size_t(code)][std::size_t(row)];
+        ++cell;
+    }
+}
+
+bool TArtRaster::hasInk() const
+{
+    std::array<bool, 256> inked {};
+    for (int code = 0; code < 256; ++code) {
+        const TGlyphSet::TRows &rows = FGlyphs.glyphs[std::size_t(code)];
+        inked[std::size_t(code)] = code != '\t' && FGlyphs.present.test(std::size_t(code))
+            && std::any_of(rows.begin(), rows.end(), [](std::uint8_t r) { return r != 0; });
+    }
+    return std::any_of(FLines.begin(), FLines.end(), [&inked](QByteArrayView line) {
+        return std::any_of(line.begin(), line.end(), [&inked](char c) { return inked[quint8(c)]; });
+    });
+}
+
+QImage TArtRaster::image(QRgb foreground, QRgb background, int zoom, qint64 firstRow,
+                         qint64 rows) const
+{
+    if (rows < 0)
+        rows = height() - firstRow;
+    const qint64 w = width() * zoom;
+    const qint64 h = rows * zoom;
+    if (zoom < 1 || firstRow < 0 || rows < 1 || firstRow + rows > height() || w > INT_MAX / 4
+        || h > INT_MAX)
+        return QImage();
+    QImage picture(int(w), int(h), QImage::Format_RGB32);
+    if (picture.isNull())
+        return picture;
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(rowBytes()));
+    for (qint64 y = 0; y < rows; ++y) {
+        inkRow(firstRow + y, bits.data());
+        auto *scan = reinterpret_cast<QRgb *>(picture.scanLine(int(y * zoom)));
+        for (qint64 x = 0; x < width(); ++x) {
+            const QRgb color
+                = (bits[std::size_t(x / 8)] >> (7 - x % 8)) & 1 ? foreground : background;
+            std::fill_n(scan + x * zoom, zoom, color);
+        }
+        for (int copy = 1; copy < zoom; ++copy)
+            std::memcpy(picture.scanLine(int(y * zoom) + copy), scan, std::size_t(w) * 4);
+    }
+    return picture;
+}
