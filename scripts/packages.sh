@@ -9,3 +9,6 @@ KELVANE_TEST_PACKAGES="$KELVANE_BUILD_PACKAGES libfreetype-dev shared-mime-info 
 KELVANE_BENCH_PACKAGES="$KELVANE_TEST_PACKAGES libbenchmark-dev xvfb xauth x11-utils libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev"
 # dpkg-shlibdeps (dpkg-dev) finds the package's dependencies; CPack finds the programs with file.
 KELVANE_PACKAGE_PACKAGES="$KELVANE_BUILD_PACKAGES dpkg-dev file"
+# The same test formats the manual pages (man-db), validates the AppStream metainfo (appstream)
+# and has cpack make the Debian package (dpkg-dev, file) for lintian to judge.
+KELVANE_TEST_PACKAGES="$KELVANE_TEST_PACKAGES man-db appstream dpkg-dev file lintian"

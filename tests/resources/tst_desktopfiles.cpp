@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the desktop learns from an installed copy: the desktop entry, the .nfo/.diz file type
-// and the thumbnailer, installed by "cmake --install" into a scratch prefix and read the way
-// the desktop's own tools read them.
+// What the desktop learns from an installed copy: the desktop entry, the .nfo/.diz file type,
+// the thumbnailer, the manual pages and the AppStream metainfo, installed by "cmake --install"
+// into a scratch prefix and read the way the desktop's own tools read them; and the Debian
+// package cpack makes of the same build, as lintian judges it.
 #include "common/scratch.h"
 
 #include <QDir>
@@ -10,9 +11,11 @@
 #include <QMap>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -58,6 +61,24 @@ QMap<QString, QString> readKeyFile(const QString &path, const QString &group)
 }
 
 const QByteArray kArt("\xC9\xCD\xCD\xBB\r\n\xBA\xB0\xB1\xBA\r\n\xC8\xCD\xCD\xBC\r\n");
+
+// The options a program's --help names ("-h", "--help", "-platform", ...).
+QStringList optionsNamed(const QString &help)
+{
+    static const QRegularExpression option(QStringLiteral("(?:^|[\\s(\\[])(--?[a-z][a-z-]*)"));
+    QStringList options;
+    for (auto it = option.globalMatch(help); it.hasNext();)
+        options << it.next().captured(1);
+    options.removeDuplicates();
+    return options;
+}
+
+// The version of the newest entry of a Debian changelog: "kelvane (VERSION) unstable; ...".
+QString newestChangelogVersion(const QString &changelog)
+{
+    static const QRegularExpression entry(QStringLiteral("^kelvane \\(([^)]+)\\) "));
+    return entry.match(changelog).captured(1);
+}
 
 } // namespace
 
@@ -218,6 +239,148 @@ private slots:
         QVERIFY2(!image.isNull(), "no picture");
         QVERIFY(image.width() <= 128 && image.height() <= 128);
         QVERIFY(std::max(image.width(), image.height()) > 64);
+    }
+
+    // The manual pages are installed as Debian keeps them: gzipped at the best compression,
+    // without the file's name or time in the header (so the same sources make the same
+    // package); man formats them without a warning, and they describe every option the
+    // program's --help names.
+    void manualPagesDescribeThePrograms_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("kelvane") << "kelvane";
+        QTest::newRow("kelvane-render") << "kelvane-render";
+    }
+    void manualPagesDescribeThePrograms()
+    {
+        QFETCH(QString, program);
+        const QString page = installed(QStringLiteral("share/man/man1/%1.1.gz").arg(program));
+        const QByteArray gzipped = TScratch::readFile(page);
+        QVERIFY2(gzipped.startsWith("\x1F\x8B\x08"), "not gzipped");
+        QVERIFY2((gzipped.at(3) & 0x08) == 0, "the header names the file");
+        QVERIFY2(gzipped.mid(4, 4) == QByteArray(4, '\0'), "the header holds a time");
+        QVERIFY2(gzipped.at(8) == 2, "not compressed at the best level");
+
+        const QString man = QStandardPaths::findExecutable(QStringLiteral("man"));
+        if (man.isEmpty())
+            QSKIP("needs man (man-db) to format the pages");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+        const TRun formatted = runProgram(
+            man, {QStringLiteral("--warnings"), QStringLiteral("-l"), page}, environment);
+        QVERIFY2(formatted.exitCode == 0 && formatted.errors.isEmpty(),
+                 qPrintable(formatted.errors));
+        QVERIFY2(formatted.output.contains(program + QStringLiteral(" - ")),
+                 "no NAME line for the program");
+
+        const TRun help
+            = runProgram(installed(QStringLiteral("bin/") + program), {QStringLiteral("--help")});
+        QCOMPARE(help.exitCode, 0);
+        const QStringList options = optionsNamed(help.output);
+        QVERIFY(options.contains(QStringLiteral("--help")));
+        for (const QString &option : options) {
+            const QRegularExpression word(QStringLiteral("(?<![\\w-])")
+                                          + QRegularExpression::escape(option)
+                                          + QStringLiteral("(?![\\w-])"));
+            QVERIFY2(formatted.output.contains(word), qPrintable(option + " is not described"));
+        }
+    }
+
+    // The metainfo and the package's changelog name this version as their newest release,
+    // and the metainfo names the programs that are installed.
+    void releaseNotesNameThisVersion()
+    {
+        const QStringList metainfos = QDir(installed(QStringLiteral("share/metainfo")))
+                                          .entryList({QStringLiteral("*.metainfo.xml")});
+        QCOMPARE(metainfos.size(), 1);
+        QXmlStreamReader xml(
+            TScratch::readFile(installed(QStringLiteral("share/metainfo/")) + metainfos.first()));
+        QString newestRelease;
+        QStringList binaries;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == QLatin1String("release") && newestRelease.isEmpty())
+                newestRelease = xml.attributes().value(QLatin1String("version")).toString();
+            else if (xml.name() == QLatin1String("binary"))
+                binaries << xml.readElementText();
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(newestRelease, QStringLiteral(KELVANE_VERSION));
+        QCOMPARE(binaries,
+                 QStringList({QStringLiteral("kelvane"), QStringLiteral("kelvane-render")}));
+        for (const QString &binary : binaries)
+            QVERIFY2(QFile::exists(installed(QStringLiteral("bin/")) + binary), qPrintable(binary));
+
+        const TRun changelog
+            = runProgram(QStringLiteral("gzip"),
+                         {QStringLiteral("-dc"),
+                          installed(QStringLiteral("share/doc/kelvane/changelog.Debian.gz"))});
+        QVERIFY2(changelog.exitCode == 0, qPrintable(changelog.errors));
+        QVERIFY2(newestChangelogVersion(changelog.output)
+                     .startsWith(QStringLiteral(KELVANE_VERSION "-")),
+                 qPrintable(changelog.output.section(QLatin1Char('\n'), 0, 0)));
+    }
+
+    // appstreamcli validates the installed metainfo together with the desktop entry it names
+    // (without the network: the screenshot's host is a reserved one).
+    void appstreamAcceptsTheMetainfo()
+    {
+        const QString appstreamcli = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
+        if (appstreamcli.isEmpty())
+            QSKIP("needs appstreamcli (appstream)");
+        const TRun validate
+            = runProgram(appstreamcli,
+                         {QStringLiteral("validate-tree"), QStringLiteral("--no-net"),
+                          QStringLiteral("--pedantic"), installed(QString())});
+        QVERIFY2(validate.exitCode == 0, qPrintable(validate.output + validate.errors));
+    }
+
+    // cpack makes the Debian package of this build as scripts/package.sh does of a release
+    // one (installed below /usr, the programs stripped, the dependencies found), and lintian
+    // finds no error and no warning in it. The package being made of a sanitized debug build
+    // shows only in infos, which are not looked at here: hardening-no-bindnow and
+    // hardening-no-fortify-functions (the release build has Debian's flags, dpkg-buildflags).
+    void lintianAcceptsThePackage()
+    {
+        const QString lintian = QStandardPaths::findExecutable(QStringLiteral("lintian"));
+        if (lintian.isEmpty())
+            QSKIP("needs lintian");
+        if (QStandardPaths::findExecutable(QStringLiteral("dpkg-shlibdeps")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("file")).isEmpty())
+            QSKIP("needs dpkg-shlibdeps (dpkg-dev) and file, with which cpack makes the package");
+
+        const QString out = TScratch::folder(QStringLiteral("package"));
+        const TRun pack = runProgram(
+            QStringLiteral(KELVANE_CPACK),
+            {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+             QStringLiteral(KELVANE_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), out});
+        QVERIFY2(pack.exitCode == 0, qPrintable(pack.output + pack.errors));
+        const QStringList packages = QDir(out).entryList({QStringLiteral("*.deb")}, QDir::Files);
+        QCOMPARE(packages.size(), 1);
+        const QString package = out + packages.first();
+
+        const TRun version
+            = runProgram(QStringLiteral("dpkg-deb"),
+                         {QStringLiteral("--field"), package, QStringLiteral("Version")});
+        const TRun changelog
+            = runProgram(QStringLiteral("gzip"),
+                         {QStringLiteral("-dc"),
+                          installed(QStringLiteral("share/doc/kelvane/changelog.Debian.gz"))});
+        QCOMPARE(version.output.trimmed(), newestChangelogVersion(changelog.output));
+
+        const TRun check
+            = runProgram(lintian,
+                         {QStringLiteral("--tag-display-limit"), QStringLiteral("0"),
+                          QStringLiteral("--fail-on"), QStringLiteral("none"), package});
+        QVERIFY2(check.exitCode == 0, qPrintable(check.output + check.errors));
+        QStringList complaints;
+        for (const QString &line : check.output.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("E: ")) || line.startsWith(QLatin1String("W: ")))
+                complaints << line;
+        }
+        QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join(QLatin1Char('\n'))));
     }
 };
 
