@@ -4,9 +4,10 @@
 //
 // A big document is written in the background (TDocument::startSaving), so that the window
 // goes on painting and answering while it is written: Save and Save As return at once and
-// take the document's new state once the file is in place. Meanwhile the text area refuses
-// edits, and every command that needs the result (the save prompt's Yes, Open, New, a drop,
-// a recent file, closing, another save) first waits for the write to end.
+// take the document's new state once the file is in place. Meanwhile the text takes edits
+// (the file gets the text as it was at Save, and the document stays modified when it was
+// edited since), and every command that needs the result (the save prompt's Yes, Open, New, a
+// drop, a recent file, closing, another save) first waits for the write to end.
 #include "mKelvane.h"
 
 #include "app/loadprogress.h"
@@ -221,7 +222,12 @@ void TKelvane::saveDocument(const QString &path, std::function<void()> saved)
         saved();
         return;
     }
-    FAfterSaving = std::move(saved);
+    // An edit while the file is written is not in it: the document stays modified.
+    FAfterSaving = [this, saved = std::move(saved), revision = FDocument->revision()] {
+        saved();
+        if (FDocument->revision() != revision)
+            FModified = true;
+    };
     FDocument->startSaving(path);
     ui->sbarMain->showMessage(kSaving);
 }

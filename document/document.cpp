@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document.h"
 
+#include "savesnapshot.h"
 #include "textloader.h"
 
 #include "platform/atomicwrite.h"
@@ -22,6 +23,9 @@ constexpr qsizetype kPieceSize = qsizetype(128) << 10;
 // Time spent reading per turn of the event loop, so scrolling and painting stay smooth: at
 // 1 ms the longest wait while a big file loads is about the first paint of the window.
 constexpr qint64 kPieceTimeMs = 1;
+// A save's worker copies the text in pieces of this size; an edit waits for one at most.
+constexpr qsizetype kSaveCopyPiece = qsizetype(256) << 10;
+constexpr qsizetype kPageSize = 4096;
 
 } // namespace
 
@@ -55,12 +59,13 @@ TDocument::TDocument(QObject *parent) : QObject(parent), FFileSizeLimit(TTextLoa
 }
 
 // A save going on in a worker thread. The worker writes `failure` before it ends; it is read
-// only after the thread has been waited for.
+// only after the thread has been waited for. Edits meanwhile go through the snapshot.
 struct TDocument::TPendingSave
 {
     quint64 number = 0;
     QString path;
     QString failure;
+    std::shared_ptr<TSaveSnapshot> snapshot;
     std::unique_ptr<QThread> worker;
 };
 
@@ -178,6 +183,7 @@ void TDocument::completeLoad()
         FBuffer = std::move(load->oldBuffer);
         emit restored();
     } else {
+        ++FRevision;
         FUndo.clear();
         emit appended();
         emit changed();
@@ -219,6 +225,7 @@ QString TDocument::putBackOldText()
 
 void TDocument::replaceAll(TTextBuffer &&buffer)
 {
+    ++FRevision;
     FBuffer = std::move(buffer);
     FUndo.clear();
     emit reset();
@@ -243,18 +250,31 @@ void TDocument::startSaving(const QString &path)
     auto save = std::make_unique<TPendingSave>();
     save->number = ++FSavesStarted;
     save->path = path;
+    save->snapshot = std::make_shared<TSaveSnapshot>(FBuffer);
     TPendingSave *const pending = save.get();
-    // The worker shares the bytes (no copy); it lets go of them as soon as they are written,
-    // so the first edit afterwards does not copy the whole text. UTF-8 art is encoded there
-    // too, off the window's thread.
-    save->worker.reset(
-        QThread::create([pending, bytes = FBuffer.bytes(), encoding = FEncoding]() mutable {
+    // The worker copies the text as it stands now into bytes of its own, while the window goes
+    // on editing the document's bytes in place: nothing is copied on the window's thread, and
+    // the copy's new memory is taken on the worker's. UTF-8 art is encoded there too.
+    save->worker.reset(QThread::create(
+        [pending, snapshot = save->snapshot, encoding = FEncoding, hook = FSaveCopyHook] {
             try {
-                writeFileAtomically(pending->path, encodedForFile(bytes, encoding));
+                QByteArray bytes(snapshot->size(), Qt::Uninitialized);
+                for (qsizetype copied = 0; copied < bytes.size();) {
+                    if (hook)
+                        hook(copied);
+                    char *const to = bytes.data() + copied;
+                    const qsizetype most = std::min(kSaveCopyPiece, bytes.size() - copied);
+                    // Its pages are made before the text is held, so an edit never waits for them.
+                    for (qsizetype page = 0; page < most; page += kPageSize)
+                        to[page] = 0;
+                    copied += snapshot->copyNext(to, most);
+                }
+                const QByteArray file = encodedForFile(bytes, encoding);
+                bytes = QByteArray(); // for UTF-8 art, the code page 437 copy goes first
+                writeFileAtomically(pending->path, file);
             } catch (...) {
                 pending->failure = currentExceptionMessage();
             }
-            bytes = QByteArray();
         }));
     // Queued to this thread; a save completed by finishSaving() meanwhile is not completed
     // twice.
@@ -290,6 +310,17 @@ void TDocument::setText(const QByteArray &bytes)
     setEncoding(TFileEncoding::Cp437);
 }
 
+TTextBuffer::TReplaced TDocument::replaceInBuffer(qsizetype start, qsizetype length,
+                                                  const QByteArray &bytes)
+{
+    finishLoading();
+    TTextBuffer::TReplaced done = FSave ? FSave->snapshot->change(FBuffer, start, length, bytes)
+                                        : FBuffer.replace(start, length, bytes);
+    if (!done.removed.isEmpty() || !done.inserted.isEmpty())
+        ++FRevision;
+    return done;
+}
+
 void TDocument::setEncoding(TFileEncoding encoding)
 {
     if (encoding == FEncoding)
@@ -301,9 +332,7 @@ void TDocument::setEncoding(TFileEncoding encoding)
 TTextBuffer::TReplaced TDocument::replace(qsizetype start, qsizetype length,
                                           const QByteArray &bytes, TUndoHistory::TKind kind)
 {
-    finishSaving();
-    finishLoading();
-    TTextBuffer::TReplaced done = FBuffer.replace(start, length, bytes);
+    TTextBuffer::TReplaced done = replaceInBuffer(start, length, bytes);
     if (done.removed.isEmpty() && done.inserted.isEmpty())
         return done;
     FUndo.record(done.start, done.removed, done.inserted, kind);
@@ -315,9 +344,7 @@ TTextBuffer::TReplaced TDocument::replace(qsizetype start, qsizetype length,
 TTextBuffer::TReplaced TDocument::replaceUnrecorded(qsizetype start, qsizetype length,
                                                     const QByteArray &bytes)
 {
-    finishSaving();
-    finishLoading();
-    TTextBuffer::TReplaced done = FBuffer.replace(start, length, bytes);
+    TTextBuffer::TReplaced done = replaceInBuffer(start, length, bytes);
     FUndo.clear();
     if (!done.removed.isEmpty() || !done.inserted.isEmpty())
         emit edited(done);
@@ -327,13 +354,12 @@ TTextBuffer::TReplaced TDocument::replaceUnrecorded(qsizetype start, qsizetype l
 
 qsizetype TDocument::undo()
 {
-    finishSaving();
     finishLoading();
     if (!FUndo.canUndo())
         return -1;
     const TUndoHistory::TStep step = FUndo.undo();
     const TTextBuffer::TReplaced done
-        = FBuffer.replace(step.position, step.inserted.size(), step.removed);
+        = replaceInBuffer(step.position, step.inserted.size(), step.removed);
     emit edited(done);
     emit changed();
     return done.start + done.inserted.size();
@@ -341,13 +367,12 @@ qsizetype TDocument::undo()
 
 qsizetype TDocument::redo()
 {
-    finishSaving();
     finishLoading();
     if (!FUndo.canRedo())
         return -1;
     const TUndoHistory::TStep step = FUndo.redo();
     const TTextBuffer::TReplaced done
-        = FBuffer.replace(step.position, step.removed.size(), step.inserted);
+        = replaceInBuffer(step.position, step.removed.size(), step.inserted);
     emit edited(done);
     emit changed();
     return done.start + done.inserted.size();

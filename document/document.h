@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class TTextLoader;
@@ -63,14 +64,24 @@ public:
 
     // The same write on a worker thread, so that the window goes on answering while a big
     // file is written. Returns at once (after finishing a load or a save in progress);
-    // saveFinished() or saveFailed() follows from the event loop. Until then isSaving() is
-    // true and the text stays as it was given to the worker: whatever would change it (an
-    // edit, undo, a load, setText()) first waits for the write to end, so a view refuses
-    // edits while isSaving() instead of waiting.
+    // saveFinished() or saveFailed() follows from the event loop, and until then isSaving() is
+    // true. The file gets the text as it stands now: edits meanwhile (replace(), undo(), ...)
+    // go on at once, on the document's own bytes, and are not written. What replaces the
+    // whole text (a load, setText()) first waits for the write to end.
     void startSaving(const QString &path);
     bool isSaving() const { return FSave != nullptr; }
     // Waits for a save in progress to end; its signal is emitted before this returns.
     void finishSaving();
+    // Counts the changes of the text: a save's file holds the text still when the count is
+    // the same as when the save began.
+    quint64 revision() const { return FRevision; }
+    // Tests: the save's worker calls hook with the bytes copied so far before it copies each
+    // piece of the text, so that a test can hold it there and edit at a known point. Saves
+    // started later use it.
+    void setSaveCopyHook(std::function<void(qsizetype copied)> hook)
+    {
+        FSaveCopyHook = std::move(hook);
+    }
     // How the text is written to its file: Cp437 (the bytes as held) unless the file loaded
     // was UTF-8 text art. New text (setText(), clear()) is Cp437.
     TFileEncoding encoding() const { return FEncoding; }
@@ -138,6 +149,9 @@ private:
     QString putBackOldText();
     void readAgainAsRaw();
     void replaceAll(TTextBuffer &&buffer);
+    // Every edit changes the buffer here: while a save runs, through its snapshot.
+    TTextBuffer::TReplaced replaceInBuffer(qsizetype start, qsizetype length,
+                                           const QByteArray &bytes);
     void completeSave();
     void setEncoding(TFileEncoding encoding);
 
@@ -149,4 +163,6 @@ private:
     QTimer FLoadTimer;
     std::unique_ptr<TPendingSave> FSave;
     quint64 FSavesStarted = 0;
+    quint64 FRevision = 0;
+    std::function<void(qsizetype)> FSaveCopyHook;
 };

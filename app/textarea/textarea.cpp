@@ -311,10 +311,6 @@ void TTextArea::restoreView()
 
 void TTextArea::replaceSelection(const QByteArray &bytes)
 {
-    if (FDocument->isSaving()) {
-        QApplication::beep();
-        return;
-    }
     FDocument->finishLoading();
     // A step of its own, taken back by Undo as a paste is.
     const TTextBuffer::TReplaced done = FDocument->replace(
@@ -567,17 +563,12 @@ qsizetype TTextArea::positionAt(const QPoint &point) const
 
 // ---- Editing
 
-// Whether the user may change the text now. Not while read-only, and not while the document
-// is being written: the bytes being saved must stay as they are (a beep says why nothing
-// happens).
+// Whether the user may change the text now: not while read-only. While the document is being
+// written the edit goes on at once; the file gets the text as it was when the save began.
 bool TTextArea::beginUserEdit()
 {
     if (FReadOnly)
         return false;
-    if (FDocument->isSaving()) {
-        QApplication::beep();
-        return false;
-    }
     FDocument->finishLoading();
     return true;
 }
@@ -746,7 +737,7 @@ QMenu *TTextArea::createStandardContextMenu()
         connect(action, &QAction::triggered, this,
                 [this, command] { guarded(this, [this, command] { (this->*command)(); }); });
     };
-    const bool editable = !FReadOnly && !FDocument->isSaving();
+    const bool editable = !FReadOnly;
     const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
     add(QStringLiteral("&Undo"), "undo", QKeySequence::Undo, editable && FDocument->canUndo(),
         &TTextArea::undo);

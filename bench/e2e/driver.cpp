@@ -25,6 +25,10 @@
 // - save: Ctrl+S after typing "x" at the end; until the file on disk has every byte, which
 //   is then compared with the original plus "x". "Longest stall saving" is the longest wait
 //   for an answer to a ping sent in that time.
+// - typing while saving: right after that Ctrl+S, 20 letters, one every 5 ms, while the file
+//   is written; a second Ctrl+S then writes the file again, and the letters found in it (in
+//   order, after the "x") are the keys that arrived. "Longest stall typing" is the longest
+//   ping wait from the first letter to 20 ms after the last.
 // - find (this program only): after the save, Ctrl+Home, Ctrl+F and the last address of the
 //   file typed key by key, Escape, Ctrl+Home; then F3, timed until the window's middle
 //   changed (the match near the end scrolled into view); then a needle found nowhere (one
@@ -56,6 +60,8 @@ constexpr std::int64_t kMs = 1'000'000;
 constexpr double kSameFrame = 0.005; // share of differing pixels still "the same picture"
 constexpr std::int64_t kIdleSpan = 250 * kMs;
 constexpr double kIdleShare = 0.10;
+constexpr int kKeysWhileSaving = 20;
+constexpr std::int64_t kKeyInterval = 5 * kMs;
 
 // X key symbols.
 constexpr std::uint32_t kPageDown = 0xFF56, kEnd = 0xFF57, kControl = 0xFFE3, kLetterS = 0x73,
@@ -106,6 +112,7 @@ struct TRun
     bool keysAnswered = true;
     double save = -1, stallSave = -1, peakAfterSaveMB = -1;
     int saveIntact = -1; // 1 every byte kept, 0 bytes lost or changed
+    double keysTyped = -1, keysKept = -1, stallTyping = -1; // letters typed while saving
     double findAtEnd = -1, stallFind = -1;
 };
 
@@ -242,6 +249,8 @@ public:
 private:
     TRun runOnce(const TProgram &program, const TCase &testCase, const std::string &tag);
     void find(TChild &child, const std::string &file, TRun &result);
+    void keysTypedWhileSaving(TChild &child, const std::string &file, const std::string &saved,
+                              std::string typed, std::int64_t bound, TRun &result);
     double pressUntilChanged(TChild &child, const std::vector<std::uint32_t> &keys);
     void settle(std::int64_t duration);
     void print(std::FILE *out);
@@ -412,8 +421,20 @@ TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::
             // A program that neither works nor writes for a while will not save.
             TIdleWatch saving;
             std::int64_t written = child.writtenBytes(), lastWrite = sent, since = 0;
+            // Letters typed while the file is written.
+            std::string typed;
+            std::int64_t nextKey = sent + kKeyInterval, firstKey = 0, lastKey = 0;
             while (nowNs() < deadline && child.running()) {
                 FX.pump(nowNs() + kMs);
+                if (typed.size() < std::size_t(kKeysWhileSaving) && nowNs() >= nextKey) {
+                    const char letter = char('a' + typed.size() % 26);
+                    lastKey = nowNs();
+                    if (typed.empty())
+                        firstKey = lastKey;
+                    FX.keys({std::uint32_t(letter)});
+                    typed += letter;
+                    nextKey = lastKey + kKeyInterval;
+                }
                 saving.sample(nowNs(), child.busyNs());
                 if (const std::int64_t w = child.writtenBytes(); w != written) {
                     written = w;
@@ -435,10 +456,15 @@ TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::
             const std::int64_t savedAt = nowNs();
             settle(200 * kMs);
             result.stallSave = FPinger.longestWait(sent, savedAt);
+            if (!typed.empty())
+                result.stallTyping = FPinger.longestWait(firstKey, lastKey + 20 * kMs);
             std::string saved;
             readFile(file, saved);
             result.saveIntact = result.save >= 0 && saved == expected ? 1 : 0;
             result.peakAfterSaveMB = megabytes(child.peakResidentKiB());
+            // Only letters typed before the file was in place count.
+            if (result.save >= 0 && !typed.empty())
+                keysTypedWhileSaving(child, file, expected, typed, program.bound, result);
         }
         if (testCase.find && program.finds)
             find(child, file, result);
@@ -460,6 +486,33 @@ TRun TBench::runOnce(const TProgram &program, const TCase &testCase, const std::
     if (testCase.save && file != testCase.file)
         fs::remove(file, error);
     return result;
+}
+
+// Writes the file again and counts the typed letters it holds behind the text saved before
+// (in order; any other byte there counts as none kept).
+void TBench::keysTypedWhileSaving(TChild &child, const std::string &file, const std::string &saved,
+                                  std::string typed, std::int64_t bound, TRun &result)
+{
+    const TFileStamp before = stampOf(file);
+    const std::int64_t sent = nowNs();
+    FX.keys({kControl, kLetterS});
+    while (nowNs() < sent + bound && child.running() && !(stampOf(file) != before))
+        FX.pump(nowNs() + 2 * kMs);
+    settle(200 * kMs);
+    std::string again;
+    if (!(stampOf(file) != before) || !readFile(file, again)
+        || again.compare(0, saved.size(), saved) != 0)
+        return;
+    const std::string tail = again.substr(saved.size());
+    std::size_t at = 0;
+    for (const char c : tail) {
+        at = typed.find(c, at);
+        if (at == std::string::npos)
+            return;
+        ++at;
+    }
+    result.keysTyped = double(typed.size());
+    result.keysKept = double(tail.size());
 }
 
 void TBench::find(TChild &child, const std::string &file, TRun &result)
@@ -722,6 +775,9 @@ void TBench::print(std::FILE *out)
         {"longest stall keys ms", &TRun::stallKeys, false, [](const TCase &c) { return c.keys; }},
         {"save ms (Ctrl+S to disk)", &TRun::save, true, [](const TCase &c) { return c.save; }},
         {"longest stall saving ms", &TRun::stallSave, false, [](const TCase &c) { return c.save; }},
+        {"keys kept of 20 typed", &TRun::keysKept, false, [](const TCase &c) { return c.save; }},
+        {"longest stall typing ms", &TRun::stallTyping, false,
+         [](const TCase &c) { return c.save; }},
         {"peak memory after save MB", &TRun::peakAfterSaveMB, false,
          [](const TCase &c) { return c.save; }},
         {"F3 to a match at end ms", &TRun::findAtEnd, false, [](const TCase &c) { return c.find; }},
@@ -863,6 +919,17 @@ void TBench::print(std::FILE *out)
         lines.push_back(text);
         judge("64 MiB longest stall while it is saved", median(big, kC, &TRun::stallSave), 20,
               " ms");
+        int everyKey = 0, counted = 0;
+        for (const TRun &run : runsOf(big, kC)) {
+            counted += run.saveIntact >= 0;
+            everyKey += run.keysKept > 0 && run.keysKept == run.keysTyped;
+        }
+        std::snprintf(text, sizeof text, "%-58s %d of %d runs  %s",
+                      "64 MiB every key typed while it is saved kept", everyKey, counted,
+                      counted && everyKey == counted ? "PASS" : "FAIL");
+        lines.push_back(text);
+        judge("64 MiB longest stall typing while it is saved", median(big, kC, &TRun::stallTyping),
+              20, " ms");
     }
     if (!FOptions.microSummary.empty()) {
         std::ifstream summary(FOptions.microSummary);

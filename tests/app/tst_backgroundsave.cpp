@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Saving a big document from the main window while the window goes on: Save returns at once
-// and the event loop keeps turning while the file is written, the text takes no edit until
-// the file is in place, a failure keeps the old file and the modified flag and is shown, and
-// every command that needs the saved document (closing, Open, New, the prompt's Yes) waits
-// for the write to end.
+// and the event loop keeps turning while the file is written, the text takes edits meanwhile
+// (the file holds the text at Save), a failure keeps the old file and the modified flag and
+// is shown, and every command that needs the saved document (closing, Open, New, the
+// prompt's Yes) waits for the write to end.
 #include "app/mKelvane.h"
 #include "app/palette/charsetpalette.h"
 #include "app/textarea/textarea.h"
@@ -33,8 +33,10 @@ namespace {
 // Big enough to be written in the background, and for the write to take a while.
 constexpr qsizetype kBigSize = qsizetype(24) << 20;
 
-// An edit the user tries on the window's text area.
+// An edit the user makes on the window's text area.
 using TEdit = std::function<void(TKelvane &)>;
+// The text after an edit, from the text before it.
+using TExpected = std::function<QByteArray(QByteArray)>;
 
 // What follows a save at once.
 enum class TNext { Close, Open, New, SaveAs };
@@ -82,6 +84,7 @@ private:
 } // namespace
 
 Q_DECLARE_METATYPE(TEdit)
+Q_DECLARE_METATYPE(TExpected)
 Q_DECLARE_METATYPE(TNext)
 
 class TestBackgroundSave : public QObject
@@ -155,54 +158,76 @@ private slots:
         QCOMPARE(shownDialogs(), QStringList());
     }
 
-    void editsWaitForTheSave_data()
+    void editsGoOnDuringTheSave_data()
     {
         QTest::addColumn<TEdit>("edit");
-        QTest::newRow("typing") << TEdit(
-            [](TKelvane &window) { QTest::keyClicks(window.textArea(), QStringLiteral("typed")); });
-        QTest::newRow("Backspace") << TEdit(
-            [](TKelvane &window) { QTest::keyClick(window.textArea(), Qt::Key_Backspace); });
+        // The text after the edit, from the text at Save ("ab" at the start, the caret at 5,
+        // "cd" at 10 undone).
+        QTest::addColumn<TExpected>("expected");
+        const QByteArray typed = "keys typed at once, none lost";
+        QTest::newRow("typing") << TEdit([typed](TKelvane &window) {
+            QTest::keyClicks(window.textArea(), QString::fromLatin1(typed));
+        }) << TExpected([typed](QByteArray text) { return text.insert(5, typed); });
+        QTest::newRow("Backspace") << TEdit([](TKelvane &window) {
+            QTest::keyClick(window.textArea(), Qt::Key_Backspace);
+        }) << TExpected([](QByteArray text) { return text.remove(4, 1); });
+        QTest::newRow("Delete") << TEdit([](TKelvane &window) {
+            QTest::keyClick(window.textArea(), Qt::Key_Delete);
+        }) << TExpected([](QByteArray text) { return text.remove(5, 1); });
         QTest::newRow("paste") << TEdit([](TKelvane &window) {
             QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
             QTest::keyClick(window.textArea(), Qt::Key_V, Qt::ControlModifier);
-        });
+        }) << TExpected([](QByteArray text) { return text.insert(5, "pasted"); });
         QTest::newRow("cut") << TEdit([](TKelvane &window) {
             window.textArea()->setSelection(0, 10);
             QTest::keyClick(window.textArea(), Qt::Key_X, Qt::ControlModifier);
-        });
+        }) << TExpected([](QByteArray text) { return text.remove(0, 10); });
         QTest::newRow("undo") << TEdit([](TKelvane &window) {
             QTest::keyClick(window.textArea(), Qt::Key_Z, Qt::ControlModifier);
-        });
+        }) << TExpected([](QByteArray text) { return text.remove(0, 2); });
+        QTest::newRow("redo") << TEdit([](TKelvane &window) {
+            QTest::keyClick(window.textArea(), Qt::Key_Y, Qt::ControlModifier);
+        }) << TExpected([](QByteArray text) { return text.insert(10, "cd"); });
         QTest::newRow("the character palette") << TEdit([](TKelvane &window) {
             window.findChild<TCharsetPalette *>(QStringLiteral("pmCharset"))->choose(0xB2);
-        });
+        }) << TExpected([](QByteArray text) { return text.insert(5, '\xB2'); });
     }
 
-    // While the file is written the text takes no edit; once it is written, the same edit
-    // works. The file holds the text as it was when Save was chosen.
-    void editsWaitForTheSave()
+    // While the file is written the text takes every edit at once; the file holds the text as
+    // it was when Save was chosen, the document stays modified after the save, and the next
+    // save writes the edited text.
+    void editsGoOnDuringTheSave()
     {
         QFETCH(TEdit, edit);
+        QFETCH(TExpected, expected);
         const auto window = windowWithBigChange();
         TTextArea *area = window->textArea();
         area->setFocus();
-        QTest::keyClicks(area, QStringLiteral("ab")); // something to undo
+        area->setCursorPosition(0);
+        QTest::keyClicks(area, QStringLiteral("ab")); // to undo
+        area->setCursorPosition(10);
+        QTest::keyClicks(area, QStringLiteral("cd")); // to do again
+        QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
         area->setCursorPosition(5);
-        const QByteArray saved = window->document()->text();
+        // Bytes of its own: sharing the document's would let its edits copy them first.
+        const TTextBuffer &buffer = window->document()->buffer();
+        const QByteArray saved(buffer.data(), buffer.size());
+        QVERIFY(saved == "ab" + FBig);
 
         trigger(*window, "actionSave");
         QVERIFY(window->document()->isSaving());
         edit(*window);
         QVERIFY(window->document()->isSaving());
-        QVERIFY(window->document()->text() == saved);
+        QVERIFY(window->document()->text() == expected(saved));
         QTRY_VERIFY_WITH_TIMEOUT(!window->document()->isSaving(), 60000);
         QVERIFY(TScratch::readFile(FPath) == saved);
-        QVERIFY(!window->isModified());
-
-        area->setCursorPosition(5);
-        edit(*window);
-        QVERIFY(window->document()->text() != saved);
         QVERIFY(window->isModified());
+        QVERIFY(window->document()->text() == expected(saved));
+
+        trigger(*window, "actionSave");
+        QTRY_VERIFY_WITH_TIMEOUT(!window->document()->isSaving(), 60000);
+        QVERIFY(TScratch::readFile(FPath) == expected(saved));
+        QVERIFY(!window->isModified());
     }
 
     void aFailedBackgroundSave_data()

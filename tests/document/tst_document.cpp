@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The document without a window: loading and saving bytes, change events, loading big files
-// in pieces and its failures, edits and their undo.
+// in pieces and its failures, edits and their undo, edits while the text is being saved.
 #include "document/document.h"
+#include "document/savesnapshot.h"
 #include "platform/bytetext.h"
 
 #include "common/bigart.h"
@@ -11,9 +12,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -443,13 +447,6 @@ private slots:
     void changesWaitForTheSave_data()
     {
         QTest::addColumn<TOperation>("operation");
-        QTest::newRow("typing") << TOperation([](TDocument &document, const QString &) {
-            document.replace(0, 0, "Z", TUndoHistory::TKind::Typing);
-        });
-        QTest::newRow("an edit without undo") << TOperation(
-            [](TDocument &document, const QString &) { document.replaceUnrecorded(0, 3, "Z"); });
-        QTest::newRow("undo") << TOperation(
-            [](TDocument &document, const QString &) { document.undo(); });
         QTest::newRow("new text") << TOperation(
             [](TDocument &document, const QString &) { document.setText("Z"); });
         QTest::newRow("a load") << TOperation([](TDocument &document, const QString &folder) {
@@ -461,9 +458,9 @@ private slots:
         });
     }
 
-    // Whatever would change the text (or write it again) while it is being saved first lets
-    // the save end: the save is reported before the change, and the file holds the text as it
-    // was when the save began.
+    // Whatever replaces the whole text (or writes it again) while it is being saved first
+    // lets the save end: the save is reported before the change, and the file holds the text
+    // as it was when the save began.
     void changesWaitForTheSave()
     {
         QFETCH(TOperation, operation);
@@ -480,6 +477,150 @@ private slots:
         QVERIFY(!document.isSaving());
         QCOMPARE(order.value(0), QStringLiteral("saved"));
         QVERIFY(TScratch::readFile(path) == "Q" + FBigText);
+    }
+
+    void editsGoOnDuringTheSave_data()
+    {
+        QTest::addColumn<TOperation>("edit");
+        QTest::addColumn<bool>("halfCopied"); // the worker has copied half the text, else none
+        const TOperation typing = [](TDocument &document, const QString &) {
+            const qsizetype positions[] = {0, document.buffer().size() / 2 + 1, 7, 8};
+            for (const qsizetype at : positions)
+                document.replace(at, 0, "Z", TUndoHistory::TKind::Typing);
+            document.replace(document.buffer().size(), 0, "end", TUndoHistory::TKind::Typing);
+        };
+        const TOperation deletion = [](TDocument &document, const QString &) {
+            document.replace(3, 2, QByteArray(), TUndoHistory::TKind::Backspace);
+            document.replace(3, 2, QByteArray(), TUndoHistory::TKind::Delete);
+        };
+        const TOperation unrecorded = [](TDocument &document, const QString &) {
+            document.replaceUnrecorded(1, 3, "palette");
+        };
+        const TOperation cutAcross = [](TDocument &document, const QString &) {
+            const qsizetype half = document.buffer().size() / 2;
+            document.replace(half - 100000, 200000, "pasted", TUndoHistory::TKind::Other);
+        };
+        const TOperation undo = [](TDocument &document, const QString &) { document.undo(); };
+        const TOperation redo = [](TDocument &document, const QString &) { document.redo(); };
+        const TOperation everything = [=](TDocument &document, const QString &folder) {
+            for (const TOperation &edit : {redo, undo, typing, deletion, cutAcross, unrecorded})
+                edit(document, folder);
+        };
+        for (const bool half : {false, true}) {
+            const char *const when = half ? ", half copied" : "";
+            QTest::addRow("typing%s", when) << typing << half;
+            QTest::addRow("deleting%s", when) << deletion << half;
+            QTest::addRow("an edit without undo%s", when) << unrecorded << half;
+            QTest::addRow("a cut across the half%s", when) << cutAcross << half;
+            QTest::addRow("undo%s", when) << undo << half;
+            QTest::addRow("redo%s", when) << redo << half;
+            QTest::addRow("all of them%s", when) << everything << half;
+        }
+    }
+
+    // An edit while the text is being saved goes on at once, also while the worker is still
+    // copying the text (held here before any piece, or once half is copied): the document
+    // holds the edit as it would without a save, and the file the text as it was at the start.
+    void editsGoOnDuringTheSave()
+    {
+        QFETCH(TOperation, edit);
+        QFETCH(bool, halfCopied);
+        // "Q" to undo at the start, and "R" there to do again.
+        const auto prepare = [this](TDocument &document) {
+            document.setText(FBigText.left(qsizetype(1) << 20)); // four pieces of the copy
+            document.replace(0, 0, "Q", TUndoHistory::TKind::Typing);
+            document.breakUndoJoining();
+            document.replace(0, 0, "R", TUndoHistory::TKind::Typing);
+            document.undo();
+        };
+        TDocument unsaved;
+        prepare(unsaved);
+        edit(unsaved, FFolder);
+        const QByteArray edited = unsaved.text();
+
+        const QString path = FFolder + QStringLiteral("edited-meanwhile.nfo");
+        TDocument document;
+        prepare(document);
+        // Bytes of its own: sharing the document's would let its edits copy them first.
+        const QByteArray saved(document.buffer().data(), document.buffer().size());
+        QVERIFY(edited != saved);
+        QSemaphore reached, go;
+        bool held = false; // the worker's own
+        const qsizetype holdAt = halfCopied ? saved.size() / 2 : 0;
+        document.setSaveCopyHook([&](qsizetype copied) {
+            if (held || copied < holdAt)
+                return;
+            held = true;
+            reached.release();
+            go.tryAcquire(1, 10000); // an edit that waited for the save fails below
+        });
+        QSignalSpy finished(&document, &TDocument::saveFinished);
+        const quint64 revision = document.revision();
+        document.startSaving(path);
+        QVERIFY(reached.tryAcquire(1, 60000));
+        edit(document, FFolder);
+        QVERIFY(document.isSaving()); // not waited for
+        go.release();
+        QVERIFY(document.text() == edited);
+        QTRY_VERIFY_WITH_TIMEOUT(!document.isSaving(), 60000);
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(TScratch::readFile(path) == saved);
+        QVERIFY(document.text() == edited);
+        QVERIFY(document.revision() != revision);
+        // The next save writes the edited text.
+        document.startSaving(path);
+        document.finishSaving();
+        QVERIFY(TScratch::readFile(path) == edited);
+    }
+
+    void snapshotKeepsTheTextOfItsStart_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("editSize"); // the most bytes an edit takes out or puts in
+        QTest::newRow("keys") << 1u << 3;
+        QTest::newRow("keys, another run") << 2u << 3;
+        QTest::newRow("cuts and pastes") << 3u << 20000;
+        QTest::newRow("cuts and pastes, another run") << 4u << 20000;
+    }
+
+    // Edits anywhere, ahead of the worker's copy and behind it, in any order with pieces of
+    // the copy: the copy is the text of the start, the buffer holds every edit.
+    void snapshotKeepsTheTextOfItsStart()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(int, editSize);
+        QRandomGenerator random(seed);
+        const auto someText = [&](int most) {
+            QByteArray bytes;
+            for (int n = random.bounded(most + 1); n > 0; --n)
+                bytes += random.bounded(8) == 0 ? '\n' : char('a' + random.bounded(26));
+            return bytes;
+        };
+        TTextBuffer buffer(someText(200000));
+        const QByteArray start = buffer.bytes();
+        QByteArray edited = start;
+        TSaveSnapshot snapshot(buffer);
+        QByteArray copy(snapshot.size(), '\0');
+        qsizetype copied = 0;
+        while (copied < copy.size()) {
+            if (random.bounded(4) == 0) {
+                copied += snapshot.copyNext(
+                    copy.data() + copied,
+                    std::min(copy.size() - copied, qsizetype(1 + random.bounded(8000))));
+                continue;
+            }
+            const TTextBuffer::TReplaced done
+                = snapshot.change(buffer, random.bounded(buffer.size() + 1),
+                                  random.bounded(editSize + 1), someText(editSize));
+            edited.replace(done.start, done.removed.size(), done.inserted);
+        }
+        QCOMPARE(snapshot.copyNext(copy.data(), 1), 0);
+        QVERIFY(copy == start);
+        QVERIFY(buffer.bytes() == edited);
+        QVERIFY(edited != start);
+        // Once copied, an edit keeps nothing more.
+        snapshot.change(buffer, 0, 10, "after");
+        QCOMPARE(snapshot.copyNext(copy.data(), 1), 0);
     }
 
     // The worker's write fails (the disk is full): the old file is whole and nothing is left
