@@ -6,6 +6,7 @@
 #include "textpicture.h"
 
 #include "document/textloader.h"
+#include "export/artraster.h"
 #include "font/glyphsource.h"
 #include "platform/atomicwrite.h"
 #include "platform/errors.h"
@@ -239,7 +240,7 @@ int main(int argc, char *argv[])
         if (bytes.size() > TTextLoader::kMaxFileSize)
             throw TFileError(TTextLoader::tooLargeMessage(document, TTextLoader::kMaxFileSize));
         const QByteArray cells = documentCells(bytes);
-        const TTextPicture picture = drawText(splitLines(cells), glyphs, fg, bg, size);
+        const TTextPicture picture = drawText(artLines(cells), glyphs, fg, bg, size);
         writePng(picture.image, positional.at(1));
         if (picture.cut)
             std::fprintf(stderr, "kelvane-render: %s\n", cutMessage(picture).toUtf8().constData());

@@ -2,6 +2,7 @@
 #include "textpicture.h"
 
 #include "document/utf8art.h"
+#include "export/artraster.h"
 #include "platform/errors.h"
 
 #include <QPainter>
@@ -12,19 +13,9 @@
 
 namespace {
 
-constexpr int kTabCells = 8;
-
 // A thumbnail draws at most a screenful and a half of the usual 80 columns.
 constexpr int kThumbnailLines = 100;
 constexpr int kThumbnailColumns = 80;
-
-qint64 cellCount(QByteArrayView line)
-{
-    qint64 cells = 0;
-    for (char c : line)
-        cells = c == '\t' ? (cells / kTabCells + 1) * kTabCells : cells + 1;
-    return cells;
-}
 
 // The lines drawn into a picture of exactly that size.
 QImage drawCells(const QList<QByteArrayView> &lines, const TGlyphSet &glyphs, QColor fg, QColor bg,
@@ -43,7 +34,7 @@ QImage drawCells(const QList<QByteArrayView> &lines, const TGlyphSet &glyphs, QC
         for (char c : lines.at(lineIndex)) {
             const int code = quint8(c);
             if (code == '\t') {
-                cell = (cell / kTabCells + 1) * kTabCells;
+                cell = (cell / kArtTabCells + 1) * kArtTabCells;
                 continue;
             }
             if (cell * TGlyphSet::kWidth >= image.width())
@@ -177,23 +168,6 @@ QByteArray documentCells(const QByteArray &fileBytes, bool whole)
     return decoder.failed() ? fileBytes : cells.toByteArray();
 }
 
-QList<QByteArrayView> splitLines(QByteArrayView cells)
-{
-    QList<QByteArrayView> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        const char c = cells[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines.append(cells.sliced(start, i - start));
-        if (c == '\r' && i + 1 < cells.size() && cells[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    lines.append(cells.sliced(start));
-    return lines;
-}
-
 TTextPicture drawText(const QList<QByteArrayView> &lines, const TGlyphSet &glyphs, QColor fg,
                       QColor bg, QSize size)
 {
@@ -205,7 +179,7 @@ TTextPicture drawText(const QList<QByteArrayView> &lines, const TGlyphSet &glyph
     }
     qint64 cells = 1; // an empty document still makes a (blank) picture
     for (QByteArrayView line : lines)
-        cells = std::max(cells, cellCount(line));
+        cells = std::max(cells, artCellCount(line));
     const qint64 width = cells * TGlyphSet::kWidth;
     const qint64 height = qint64(lines.size()) * TGlyphSet::kHeight;
     picture.needed
@@ -222,13 +196,13 @@ TTextPicture drawText(const QList<QByteArrayView> &lines, const TGlyphSet &glyph
 
 QImage drawThumbnail(QByteArrayView cells, const TGlyphSet &glyphs, QColor fg, QColor bg, int side)
 {
-    QList<QByteArrayView> lines = splitLines(cells);
+    QList<QByteArrayView> lines = artLines(cells);
     const auto firstDrawn = std::find_if(
         lines.cbegin(), lines.cend(), [&glyphs](auto line) { return !isBlankLine(line, glyphs); });
     lines = lines.mid(firstDrawn - lines.cbegin(), kThumbnailLines);
     int columns = 1;
     for (QByteArrayView line : lines)
-        columns = std::max(columns, int(std::min<qint64>(cellCount(line), kThumbnailColumns)));
+        columns = std::max(columns, int(std::min<qint64>(artCellCount(line), kThumbnailColumns)));
     const QSize size(columns * TGlyphSet::kWidth,
                      std::max(1, int(lines.size())) * TGlyphSet::kHeight);
     return fitInSquare(cropToInk(drawCells(lines, glyphs, fg, bg, size), bg), bg, side);

@@ -20,10 +20,6 @@
 // character cut at their end is left out.
 QByteArray documentCells(const QByteArray &fileBytes, bool whole = true);
 
-// The document's lines as the text area makes them: CR LF, a lone CR and a lone LF each end a
-// line, so "a\r\n" is two lines, the second one empty.
-QList<QByteArrayView> splitLines(QByteArrayView cells);
-
 struct TTextPicture
 {
     QImage image;
