@@ -121,6 +121,13 @@ QString fileNameFromBytes(const QByteArray &bytes)
     return out;
 }
 
+QString withSlash(QString path)
+{
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
 bool hasRawBytes(const QString &name)
 {
     for (QChar c : name) {

@@ -21,6 +21,9 @@ QByteArray fileNameBytes(const QString &name);
 // The name for the bytes: UTF-8 where it is valid, each other byte kept as U+DC00 + byte.
 QString fileNameFromBytes(const QByteArray &bytes);
 
+// The folder name with one slash at its end, ready for a file name to be appended.
+QString withSlash(QString path);
+
 // True when the name holds bytes that are not UTF-8 (Qt's own file classes cannot reach it).
 bool hasRawBytes(const QString &name);
 

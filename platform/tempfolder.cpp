@@ -23,13 +23,6 @@ bool isPrivateFolder(const QByteArray &path, bool groupMayRead)
     return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & forbidden) == 0;
 }
 
-QString withSlash(QString path)
-{
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
-}
-
 } // namespace
 
 QString privateTempFolder(const QString &runtimeDir, const QString &fallbackBase)

@@ -13,13 +13,6 @@
 
 namespace {
 
-QString withSlash(QString path)
-{
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
-}
-
 // A folder of mode 0700 unless it is there already. The mode is set again after mkdir, since
 // a umask may have taken away the owner's own rights.
 void makeFolder(const QByteArray &path)
