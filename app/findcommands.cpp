@@ -22,16 +22,15 @@ void TKelvane::setUpFindBar()
     ui->paMiddle->layout()->addWidget(FFindBar);
 
     // Keys of the window, in no menu.
-    const auto addKey = [this](const char *name, const QKeySequence &key,
-                               void (TFindBar::*handler)()) {
-        auto *action = new QAction(this);
-        action->setObjectName(QLatin1String(name));
-        action->setShortcut(key);
-        addAction(action);
-        TFindBar *bar = FFindBar;
-        connect(action, &QAction::triggered, bar,
-                [this, bar, handler] { guarded(this, [bar, handler] { (bar->*handler)(); }); });
-    };
+    const auto addKey
+        = [this](const char *name, const QKeySequence &key, void (TFindBar::*handler)()) {
+              auto *action = new QAction(this);
+              action->setObjectName(QLatin1String(name));
+              action->setShortcut(key);
+              addAction(action);
+              TFindBar *bar = FFindBar;
+              connect(action, &QAction::triggered, bar, guardedSlot(this, bar, handler));
+          };
     addKey("actionFind", QKeySequence(Qt::CTRL | Qt::Key_F), &TFindBar::open);
     addKey("actionFindNext", QKeySequence(Qt::Key_F3), &TFindBar::findNext);
     addKey("actionFindPrevious", QKeySequence(Qt::SHIFT | Qt::Key_F3), &TFindBar::findPrevious);

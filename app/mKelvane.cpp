@@ -214,28 +214,24 @@ void TKelvane::setUpMenus()
     }
 }
 
-// A slot that runs the handler under the error guard, so that nothing it throws reaches Qt.
-std::function<void()> TKelvane::guardedHandler(void (TKelvane::*handler)())
-{
-    return [this, handler] { guarded(this, [this, handler] { (this->*handler)(); }); };
-}
-
 void TKelvane::connectHandlers()
 {
-    connect(ui->actionNew, &QAction::triggered, this, guardedHandler(&TKelvane::mmiNewClick));
+    connect(ui->actionNew, &QAction::triggered, this, guardedSlot(this, &TKelvane::mmiNewClick));
     connect(ui->actionOpen, &QAction::triggered, this,
-            guardedHandler(&TKelvane::actionOpenExecute));
-    connect(ui->actionSave, &QAction::triggered, this, guardedHandler(&TKelvane::tbtSaveClick));
-    connect(ui->actionSaveAs, &QAction::triggered, this, guardedHandler(&TKelvane::tbtSaveAsClick));
+            guardedSlot(this, &TKelvane::actionOpenExecute));
+    connect(ui->actionSave, &QAction::triggered, this, guardedSlot(this, &TKelvane::tbtSaveClick));
+    connect(ui->actionSaveAs, &QAction::triggered, this,
+            guardedSlot(this, &TKelvane::tbtSaveAsClick));
     connect(ui->tbtToggleReadOnly, &QAction::triggered, this,
-            guardedHandler(&TKelvane::tbtToggleReadOnlyClick));
-    connect(ui->mmiClose, &QAction::triggered, this, guardedHandler(&TKelvane::mmiCloseClick));
-    connect(ui->mmiAbout, &QAction::triggered, this, guardedHandler(&TKelvane::mmiAboutClick));
-    connect(ui->mmiVisitHP, &QAction::triggered, this, guardedHandler(&TKelvane::mmiVisitHPClick));
+            guardedSlot(this, &TKelvane::tbtToggleReadOnlyClick));
+    connect(ui->mmiClose, &QAction::triggered, this, guardedSlot(this, &TKelvane::mmiCloseClick));
+    connect(ui->mmiAbout, &QAction::triggered, this, guardedSlot(this, &TKelvane::mmiAboutClick));
+    connect(ui->mmiVisitHP, &QAction::triggered, this,
+            guardedSlot(this, &TKelvane::mmiVisitHPClick));
     connect(ui->mmiOnTheWeb, &QAction::triggered, this,
-            guardedHandler(&TKelvane::mmiOnTheWebClick));
+            guardedSlot(this, &TKelvane::mmiOnTheWebClick));
     connect(ui->mmiVisitSponsor, &QAction::triggered, this,
-            guardedHandler(&TKelvane::mmiVisitSponsorClick));
+            guardedSlot(this, &TKelvane::mmiVisitSponsorClick));
     connect(pmCharset, &TCharsetPalette::characterChosen, this,
             [this](uchar code) { guarded(this, [&] { pmiCharsetClick(code); }); });
     // While the palette is open, the highlighted item's hint; the status hints put back the
@@ -243,12 +239,13 @@ void TKelvane::connectHandlers()
     connect(pmCharset, &TCharsetPalette::highlighted, ui->sbarMain,
             [this](const QString &hint) { ui->sbarMain->showMessage(hint); });
     connect(ui->sbtEditStyles, &QToolButton::clicked, this,
-            guardedHandler(&TKelvane::sbtEditStylesClick));
+            guardedSlot(this, &TKelvane::sbtEditStylesClick));
     // A change of the check state made by code counts as a click, as one made by the user.
-    connect(ui->chkInvert, &QCheckBox::toggled, this, guardedHandler(&TKelvane::chkbInvertClick));
+    connect(ui->chkInvert, &QCheckBox::toggled, this,
+            guardedSlot(this, &TKelvane::chkbInvertClick));
     // Only the user's choice: a selection made by code applies nothing of itself.
     connect(ui->cbColorScheme, &QComboBox::activated, this,
-            guardedHandler(&TKelvane::cbColorSchemeChange));
+            guardedSlot(this, &TKelvane::cbColorSchemeChange));
     ui->cbColorScheme->setDrawItem(
         [this](QPainter &canvas, int index, const QRect &rect, bool selected) {
             cbColorSchemeDrawItem(canvas, index, rect, selected);

@@ -110,7 +110,6 @@ private:
     void setUpToolBar();
     QString toolButtonName(const QAction *action) const;
     void setUpMenus();
-    std::function<void()> guardedHandler(void (TKelvane::*handler)());
     void connectHandlers();
     QFileDialog *openDialog();
     QFileDialog *saveDialog();

@@ -24,3 +24,20 @@ bool guarded(QWidget *parent, F &&code)
     }
     return false;
 }
+
+// A slot that runs the object's handler under guarded(), with the error box over the context:
+// connect(bar, &TBar::closed, bar, guardedSlot(this, bar, &TBar::closeClick)).
+template<typename Obj>
+auto guardedSlot(QWidget *context, Obj *object, void (Obj::*handler)())
+{
+    return [context, object, handler] {
+        guarded(context, [object, handler] { (object->*handler)(); });
+    };
+}
+
+// The same for a handler of the widget itself, whose errors show over it.
+template<typename Obj>
+auto guardedSlot(Obj *widget, void (Obj::*handler)())
+{
+    return guardedSlot(widget, widget, handler);
+}

@@ -113,27 +113,28 @@ TColorEditor::~TColorEditor() = default;
 
 void TColorEditor::connectHandlers()
 {
-    const auto handler = [this](void (TColorEditor::*method)()) {
-        return [this, method] { guarded(this, [this, method] { (this->*method)(); }); };
-    };
     connect(ui->cbColorScheme, &QComboBox::activated, this,
-            handler(&TColorEditor::cbColorSchemeChange));
+            guardedSlot(this, &TColorEditor::cbColorSchemeChange));
     for (TFlatSpinEdit *edit : {ui->fssedRFG, ui->fssedGFG, ui->fssedBFG})
-        connect(edit, &QSpinBox::textChanged, this, handler(&TColorEditor::fssedFGChange));
+        connect(edit, &QSpinBox::textChanged, this,
+                guardedSlot(this, &TColorEditor::fssedFGChange));
     for (TFlatSpinEdit *edit : {ui->fssedRBG, ui->fssedGBG, ui->fssedBBG})
-        connect(edit, &QSpinBox::textChanged, this, handler(&TColorEditor::fssedBGChange));
+        connect(edit, &QSpinBox::textChanged, this,
+                guardedSlot(this, &TColorEditor::fssedBGChange));
     connect(ui->shForeground, &TColorShape::mouseDown, this,
-            handler(&TColorEditor::shForegroundMouseDown));
+            guardedSlot(this, &TColorEditor::shForegroundMouseDown));
     connect(ui->shBackground, &TColorShape::mouseDown, this,
-            handler(&TColorEditor::shBackgroundMouseDown));
+            guardedSlot(this, &TColorEditor::shBackgroundMouseDown));
     connect(ui->sbtChangeColors, &QToolButton::clicked, this,
-            handler(&TColorEditor::sbtChangeColorsClick));
+            guardedSlot(this, &TColorEditor::sbtChangeColorsClick));
     connect(ui->sbtRestoreText, &QToolButton::clicked, this,
-            handler(&TColorEditor::sbtRestoreTextClick));
-    connect(ui->sbtAddStyle, &QToolButton::clicked, this, handler(&TColorEditor::sbtAddStyleClick));
+            guardedSlot(this, &TColorEditor::sbtRestoreTextClick));
+    connect(ui->sbtAddStyle, &QToolButton::clicked, this,
+            guardedSlot(this, &TColorEditor::sbtAddStyleClick));
     connect(ui->sbtDeleteStyle, &QToolButton::clicked, this,
-            handler(&TColorEditor::sbtDeleteStyleClick));
-    connect(ui->sbtUndo, &QToolButton::clicked, this, handler(&TColorEditor::sbtUndoClick));
+            guardedSlot(this, &TColorEditor::sbtDeleteStyleClick));
+    connect(ui->sbtUndo, &QToolButton::clicked, this,
+            guardedSlot(this, &TColorEditor::sbtUndoClick));
     // Back only closes the dialog: everything was written when its button was clicked.
     connect(ui->btBack, &QPushButton::clicked, this, &QDialog::accept);
 }
