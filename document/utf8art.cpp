@@ -2,6 +2,7 @@
 #include "utf8art.h"
 
 #include "platform/bytetext.h"
+#include "platform/utf8.h"
 
 #include <array>
 #include <vector>
@@ -73,19 +74,9 @@ struct TCells
 
     void setUtf8(int form, uchar byte, char16_t ch)
     {
-        std::array<char, 3> &bytes = utf8[form][byte];
-        quint8 &length = utf8Length[form][byte];
-        if (ch < 0x80) {
-            bytes = {char(ch), 0, 0};
-            length = 1;
-        } else if (ch < 0x800) {
-            bytes = {char(0xC0 | (ch >> 6)), char(0x80 | (ch & 0x3F)), 0};
-            length = 2;
-        } else {
-            bytes = {char(0xE0 | (ch >> 12)), char(0x80 | ((ch >> 6) & 0x3F)),
-                     char(0x80 | (ch & 0x3F))};
-            length = 3;
-        }
+        char bytes[4] = {};
+        utf8Length[form][byte] = quint8(TUtf8::encode(ch, bytes));
+        utf8[form][byte] = {bytes[0], bytes[1], bytes[2]};
     }
 
     void setCell(char16_t ch, int byte)
@@ -114,45 +105,6 @@ const TCells &cells()
 {
     static const TCells table;
     return table;
-}
-
-// Strict UTF-8 (shortest forms, no surrogates, at most U+10FFFF): the length of the multi-byte
-// character at p, 0 when the bytes so far are its valid start but it is cut at the end, -1
-// when it is not UTF-8.
-int decode(const uchar *p, qsizetype available, char32_t &ch)
-{
-    const uchar lead = p[0];
-    int length;
-    uchar low = 0x80, high = 0xBF; // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        ch = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        ch = lead & 0x0F;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        ch = lead & 0x07;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return -1;
-    }
-    for (int i = 1; i < length; ++i) {
-        if (i >= available)
-            return 0;
-        const uchar next = p[i];
-        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF))
-            return -1;
-        ch = (ch << 6) | (next & 0x3F);
-    }
-    return length;
 }
 
 } // namespace
@@ -261,7 +213,7 @@ qsizetype TUtf8ArtDecoder::scanUndecided(QByteArrayView input)
             continue;
         }
         char32_t ch = 0;
-        const int length = decode(in + i, n - i, ch);
+        const int length = TUtf8::decode(in + i, n - i, ch);
         if (length == 0) {
             FHeld = QByteArray(input.data() + i, n - i);
             FAtStart = FAtStart && i == 0;
@@ -309,7 +261,7 @@ void TUtf8ArtDecoder::convert(QByteArrayView input, qsizetype from)
             continue;
         }
         char32_t ch = 0;
-        const int length = decode(in + i, n - i, ch);
+        const int length = TUtf8::decode(in + i, n - i, ch);
         if (length == 0) {
             FHeld = QByteArray(input.data() + i, n - i);
             i = n;

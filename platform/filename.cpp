@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filename.h"
 
+#include "utf8.h"
+
 #include <QDir>
 
 #include <cerrno>
@@ -18,58 +20,8 @@ bool isRawByte(char16_t unit)
 
 void appendUtf8(QByteArray &out, char32_t c)
 {
-    if (c < 0x80) {
-        out.append(char(c));
-    } else if (c < 0x800) {
-        out.append(char(0xC0 | (c >> 6)));
-        out.append(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.append(char(0xE0 | (c >> 12)));
-        out.append(char(0x80 | ((c >> 6) & 0x3F)));
-        out.append(char(0x80 | (c & 0x3F)));
-    } else {
-        out.append(char(0xF0 | (c >> 18)));
-        out.append(char(0x80 | ((c >> 12) & 0x3F)));
-        out.append(char(0x80 | ((c >> 6) & 0x3F)));
-        out.append(char(0x80 | (c & 0x3F)));
-    }
-}
-
-// The length of the valid UTF-8 sequence at p (1 to 4), or 0 when it is not one. Overlong
-// forms, surrogates and values above U+10FFFF are not valid.
-int validSequence(const uchar *p, qsizetype left, char32_t &value)
-{
-    const uchar lead = p[0];
-    int length;
-    char32_t min;
-    if (lead < 0x80) {
-        value = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        min = 0x80;
-        value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        min = 0x800;
-        value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        min = 0x10000;
-        value = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (left < length)
-        return 0;
-    for (int i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (p[i] & 0x3F);
-    }
-    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    return length;
+    char bytes[4];
+    out.append(bytes, TUtf8::encode(c, bytes));
 }
 
 } // namespace
@@ -104,8 +56,8 @@ QString fileNameFromBytes(const QByteArray &bytes)
     const qsizetype size = bytes.size();
     for (qsizetype i = 0; i < size;) {
         char32_t value = 0;
-        const int length = validSequence(p + i, size - i, value);
-        if (length == 0) {
+        const int length = TUtf8::decode(p + i, size - i, value);
+        if (length <= 0) {
             out.append(QChar(char16_t(kRawBase + p[i])));
             ++i;
             continue;
