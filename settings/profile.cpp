@@ -26,9 +26,11 @@ constexpr qsizetype MaxValueLength = TProfile::MaxValueLength;
 // so a stray huge file costs neither the memory nor its contents.
 constexpr qsizetype MaxFileSize = 16 * 1024 * 1024;
 
+using TProfileName = TProfile::TSectionNameProblem;
+
 bool isBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+    return TProfile::isBlank(c);
 }
 
 QByteArrayView trimmed(QByteArrayView text)
@@ -225,7 +227,7 @@ QString shown(QByteArrayView bytes)
 
 bool holdsLineBreakOrNul(QByteArrayView text)
 {
-    return text.contains('\r') || text.contains('\n') || text.contains('\0');
+    return TProfile::holdsLineBreakOrNul(text);
 }
 
 bool blankAtEdge(QByteArrayView text)
@@ -238,19 +240,23 @@ bool blankAtEdge(QByteArrayView text)
 void checkStorable(const QString &path, QByteArrayView section, QByteArrayView key,
                    QByteArrayView value)
 {
-    if (section.isEmpty())
-        refuse(path, QStringLiteral("the section name is empty"));
     const QString sectionName = shown(section);
-    if (holdsLineBreakOrNul(section))
+    switch (TProfile::sectionNameProblem(section)) {
+    case TProfileName::None:
+        break;
+    case TProfileName::Empty:
+        refuse(path, QStringLiteral("the section name is empty"));
+    case TProfileName::LineBreakOrNul:
         refuse(path,
                QStringLiteral("the section name \"%1\" holds a line break or a NUL byte")
                    .arg(sectionName));
-    if (section.contains(']'))
+    case TProfileName::Bracket:
         refuse(path, QStringLiteral("the section name \"%1\" holds \"]\"").arg(sectionName));
-    if (blankAtEdge(section))
+    case TProfileName::BlankAtEdge:
         refuse(
             path,
             QStringLiteral("the section name \"%1\" begins or ends with a blank").arg(sectionName));
+    }
 
     if (key.isEmpty())
         refuse(path, QStringLiteral("a key in section \"%1\" is empty").arg(sectionName));
@@ -275,6 +281,38 @@ void checkStorable(const QString &path, QByteArrayView section, QByteArrayView k
                    .arg(where)
                    .arg(MaxValueLength));
 }
+
+} // namespace
+
+bool TProfile::isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+TProfile::TSectionNameProblem TProfile::sectionNameProblem(QByteArrayView name)
+{
+    if (name.isEmpty())
+        return TSectionNameProblem::Empty;
+    if (holdsLineBreakOrNul(name))
+        return TSectionNameProblem::LineBreakOrNul;
+    if (name.contains(']'))
+        return TSectionNameProblem::Bracket;
+    if (blankAtEdge(name))
+        return TSectionNameProblem::BlankAtEdge;
+    return TSectionNameProblem::None;
+}
+
+bool TProfile::holdsLineBreakOrNul(QByteArrayView text)
+{
+    return text.contains('\r') || text.contains('\n') || text.contains('\0');
+}
+
+bool TProfile::isStorableValue(QByteArrayView value)
+{
+    return !holdsLineBreakOrNul(value) && value.size() <= MaxValueLength;
+}
+
+namespace {
 
 struct TFileContents
 {

@@ -4,6 +4,7 @@
 #include "platform/atomicwrite.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -85,6 +86,18 @@ public:
     // prefix "$", "x", "X", "0x" or "0X" with hexadecimal digits whose value fits 32 bits,
     // taken as a 32-bit pattern ("$FFFFFFFF" is -1). Anything else gives the default.
     static qint32 parseInteger(const QByteArray &text, qint32 defaultValue);
+
+    // What the file can hold faithfully, one rule for every writer that checks before it
+    // writes. The blanks that reads take off the ends of names and values: space, tab, VT, FF.
+    static bool isBlank(char c);
+    // Why a name cannot be a section name (a write refuses it, or a read would not give it back
+    // as written), checked in this order.
+    enum class TSectionNameProblem { None, Empty, LineBreakOrNul, Bracket, BlankAtEdge };
+    static TSectionNameProblem sectionNameProblem(QByteArrayView name);
+    // A CR, LF or NUL byte: it would end the line, or the value a read gives back.
+    static bool holdsLineBreakOrNul(QByteArrayView text);
+    // Whether a write stores the value and a read gives it back whole.
+    static bool isStorableValue(QByteArrayView value);
 
 private:
     QByteArray contents() const;

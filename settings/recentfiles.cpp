@@ -21,8 +21,7 @@ QByteArray fileKey(qsizetype index)
 bool isStorable(const QString &path)
 {
     const QByteArray bytes = fileNameBytes(path);
-    return !bytes.contains('\r') && !bytes.contains('\n') && !bytes.contains('\0')
-        && bytes.size() <= TProfile::MaxValueLength && fileNameFromBytes(bytes) == path;
+    return TProfile::isStorableValue(bytes) && fileNameFromBytes(bytes) == path;
 }
 
 } // namespace

@@ -45,12 +45,6 @@ void putBack(const QString &path, const std::optional<QByteArray> &bytes)
     } catch (const TKelvaneError &) { }
 }
 
-// The blanks that the profile layer takes off the ends of a section name.
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
 QString blankName(char c)
 {
     if (c == ' ')
@@ -207,17 +201,22 @@ int TStyleStore::selectionAfterReload(int remembered, int count)
 // written (it takes blanks off the ends of names).
 QString TStyleStore::nameProblem(const QByteArray &name)
 {
-    if (name.isEmpty())
+    using TProblem = TProfile::TSectionNameProblem;
+    switch (TProfile::sectionNameProblem(name)) {
+    case TProblem::None:
+        break;
+    case TProblem::Empty:
         return QStringLiteral("A style needs a name.");
-    if (name.contains('\r') || name.contains('\n') || name.contains('\0'))
+    case TProblem::LineBreakOrNul:
         return QStringLiteral("A style name cannot hold a line break or a NUL character.");
-    if (name.contains(']'))
+    case TProblem::Bracket:
         return QStringLiteral("A style name cannot hold the character \"]\".");
-    if (std::all_of(name.cbegin(), name.cend(), isBlank))
-        return QStringLiteral("A style name needs a character other than blanks.");
-    if (isBlank(name.front()) || isBlank(name.back()))
+    case TProblem::BlankAtEdge:
+        if (std::all_of(name.cbegin(), name.cend(), TProfile::isBlank))
+            return QStringLiteral("A style name needs a character other than blanks.");
         return QStringLiteral("A style name cannot begin or end with %1.")
-            .arg(blankName(isBlank(name.front()) ? name.front() : name.back()));
+            .arg(blankName(TProfile::isBlank(name.front()) ? name.front() : name.back()));
+    }
     return QString();
 }
 
