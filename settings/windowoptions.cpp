@@ -4,10 +4,42 @@
 #include "profile.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 
 namespace {
 
 const QByteArray Section = QByteArrayLiteral("Options");
+
+// When a key is written.
+enum class TWrite {
+    Always,
+    Unmaximized, // a maximized window keeps the size of an earlier run
+    Used, // only when not the default, or when the file has the key already
+};
+
+// One key of the section: the field it holds (a number or a flag), the range a number read is
+// brought into, and when it is written. The default is the field's in TWindowOptions.
+struct TOptionKey
+{
+    const char *key;
+    int TWindowOptions::*number;
+    bool TWindowOptions::*flag;
+    int min;
+    int max;
+    TWrite write;
+};
+
+// In the order of writing.
+constexpr std::array<TOptionKey, 7> kKeys = {{
+    {"LastStyle", &TWindowOptions::lastStyle, nullptr, INT_MIN, INT_MAX, TWrite::Always},
+    {"Invert", nullptr, &TWindowOptions::invert, 0, 0, TWrite::Always},
+    {"ReadOnly", nullptr, &TWindowOptions::readOnly, 0, 0, TWrite::Always},
+    {"Maximized", nullptr, &TWindowOptions::maximized, 0, 0, TWrite::Always},
+    {"Width", &TWindowOptions::width, nullptr, INT_MIN, INT_MAX, TWrite::Unmaximized},
+    {"Height", &TWindowOptions::height, nullptr, INT_MIN, INT_MAX, TWrite::Unmaximized},
+    {"Zoom", &TWindowOptions::zoom, nullptr, 1, TWindowOptions::kMaxZoom, TWrite::Used},
+}};
 
 } // namespace
 
@@ -16,30 +48,32 @@ TWindowOptions readWindowOptions(const QString &settingsFile)
     const TProfile ini(settingsFile);
     const TWindowOptions defaults;
     TWindowOptions options;
-    options.width = ini.ReadInteger(Section, "Width", defaults.width);
-    options.height = ini.ReadInteger(Section, "Height", defaults.height);
-    options.maximized = ini.ReadBool(Section, "Maximized", defaults.maximized);
-    options.lastStyle = ini.ReadInteger(Section, "LastStyle", defaults.lastStyle);
-    options.invert = ini.ReadBool(Section, "Invert", defaults.invert);
-    options.readOnly = ini.ReadBool(Section, "ReadOnly", defaults.readOnly);
-    options.zoom
-        = std::clamp(ini.ReadInteger(Section, "Zoom", defaults.zoom), 1, TWindowOptions::kMaxZoom);
+    for (const TOptionKey &key : kKeys) {
+        if (key.number)
+            options.*key.number = std::clamp(
+                ini.ReadInteger(Section, key.key, defaults.*key.number), key.min, key.max);
+        else
+            options.*key.flag = ini.ReadBool(Section, key.key, defaults.*key.flag);
+    }
     return options;
 }
 
 void writeWindowOptions(const QString &settingsFile, const TWindowOptions &options)
 {
     TProfile ini(settingsFile);
-    ini.WriteInteger(Section, "LastStyle", options.lastStyle);
-    ini.WriteBool(Section, "Invert", options.invert);
-    ini.WriteBool(Section, "ReadOnly", options.readOnly);
-    ini.WriteBool(Section, "Maximized", options.maximized);
-    if (!options.maximized) {
-        ini.WriteInteger(Section, "Width", options.width);
-        ini.WriteInteger(Section, "Height", options.height);
-    }
+    const TWindowOptions defaults;
     // No stored value holds a line break, so this default tells a missing key.
     const QByteArray missing = QByteArrayLiteral("\n");
-    if (options.zoom != 1 || ini.ReadString(Section, "Zoom", missing) != missing)
-        ini.WriteInteger(Section, "Zoom", options.zoom);
+    for (const TOptionKey &key : kKeys) {
+        const bool isDefault = key.number ? options.*key.number == defaults.*key.number
+                                          : options.*key.flag == defaults.*key.flag;
+        if ((key.write == TWrite::Unmaximized && options.maximized)
+            || (key.write == TWrite::Used && isDefault
+                && ini.ReadString(Section, key.key, missing) == missing))
+            continue;
+        if (key.number)
+            ini.WriteInteger(Section, key.key, options.*key.number);
+        else
+            ini.WriteBool(Section, key.key, options.*key.flag);
+    }
 }
