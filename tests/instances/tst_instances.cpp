@@ -18,6 +18,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -47,6 +48,11 @@ const QString kCounterName = QStringLiteral("nfoinst.tmp");
 constexpr int kCycles = 2;
 constexpr int kInstancesPerCycle = 4;
 constexpr int kWaitMs = 120 * 1000;
+// How long the test holds the counter's lock once a counter step waits for it, and the time
+// after which a look at it is taken as stalled: both well below the few seconds after which
+// the step goes on without the lock.
+constexpr int kLookMs = 300;
+constexpr int kStalledMs = 2000;
 
 void touch(const QString &path)
 {
@@ -143,8 +149,9 @@ class TestInstances : public QObject
 
 private slots:
     // The test takes the counter's lock the way an instance does (an exclusive flock on the
-    // temporary folder) and starts an instance's counter step. Once the step is seen waiting,
-    // the counter is as it was; when the lock is let go, the step's count arrives.
+    // temporary folder) and starts an instance's counter step in a process of its own. Once
+    // the step has reached the lock, the counter stays as it was while the test holds it; when
+    // the lock is let go, the step's count arrives.
     void counterStepWaitsForTheLock_data()
     {
         QTest::addColumn<QString>("step");
@@ -163,48 +170,63 @@ private slots:
             return QByteArray("[InstanceCount]\r\nInstances=") + QByteArray::number(count)
                 + QByteArray("\r\n");
         };
-        const QString temp = TScratch::folder(QStringLiteral("temp"));
-        QVERIFY(::chmod(QFile::encodeName(temp).constData(), 0700) == 0);
-        const QString counterFile = temp + kCounterName;
-        TScratch::writeFile(counterFile, counter(before));
+        // A machine stalled for seconds while the test looks lets the step give up waiting
+        // (as it does after a few seconds): such a look proves nothing and is made again.
+        for (int attempt = 1;; ++attempt) {
+            const QString temp = TScratch::folder(QStringLiteral("temp"));
+            QVERIFY(::chmod(QFile::encodeName(temp).constData(), 0700) == 0);
+            const QString counterFile = temp + kCounterName;
+            TScratch::writeFile(counterFile, counter(before));
 
-        // Close-on-exec: a copy of this descriptor in the child would hold the lock on.
-        const int held
-            = ::open(QFile::encodeName(temp).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        QVERIFY(held >= 0);
-        QVERIFY(::flock(held, LOCK_EX | LOCK_NB) == 0);
+            // Close-on-exec: a copy of this descriptor in the child would hold the lock on.
+            const int held
+                = ::open(QFile::encodeName(temp).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            QVERIFY(held >= 0);
+            QVERIFY(::flock(held, LOCK_EX | LOCK_NB) == 0);
 
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kStepFolder), temp);
-        environment.insert(QString::fromLatin1(kStep), step);
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(process.waitForStarted());
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QString::fromLatin1(kStepFolder), temp);
+            environment.insert(QString::fromLatin1(kStep), step);
+            process.setProcessEnvironment(environment);
+            process.setProcessChannelMode(QProcess::MergedChannels);
+            process.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(process.waitForStarted());
 
-        // However long the child takes to get there, it reaches the lock and waits for it.
-        const QDeadlineTimer deadline(kWaitMs);
-        while (!hasFolderOpen(process.processId(), temp)) {
-            if (process.state() != QProcess::Running || deadline.hasExpired()) {
-                ::close(held);
-                QFAIL(qPrintable(QStringLiteral("the counter step never waited for the lock:\n")
-                                 + QString::fromLocal8Bit(process.readAll())));
+            // However long the child takes to get there, it reaches the lock.
+            const QDeadlineTimer deadline(kWaitMs);
+            while (!hasFolderOpen(process.processId(), temp)) {
+                if (process.waitForFinished(1) || deadline.hasExpired()) {
+                    ::close(held);
+                    QFAIL(qPrintable(QStringLiteral("the counter step never reached the lock:\n")
+                                     + QString::fromLocal8Bit(process.readAll())));
+                }
             }
-            QThread::usleep(500);
-        }
-        const QByteArray whileHeld = TScratch::readFile(counterFile);
-        // Still waiting after the look: the step did not go on without the lock meanwhile.
-        const bool stillWaiting = hasFolderOpen(process.processId(), temp);
-        ::close(held);
+            // While the lock is held the counter stays as it was, looked at for a while: a step
+            // that did not wait would have counted within it.
+            QElapsedTimer looked;
+            looked.start();
+            bool unchanged = true;
+            while (unchanged && !looked.hasExpired(kLookMs)) {
+                unchanged = TScratch::readFile(counterFile) == counter(before);
+                QThread::usleep(1000);
+            }
+            const bool stillThere = hasFolderOpen(process.processId(), temp);
+            const bool stalled = looked.elapsed() > kStalledMs;
+            ::close(held);
 
-        QVERIFY(process.waitForFinished(kWaitMs));
-        const QString output = QString::fromLocal8Bit(process.readAll());
-        QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
-                 qPrintable(output));
-        QVERIFY2(stillWaiting, "the counter step stopped waiting while the test looked");
-        QCOMPARE(whileHeld, counter(before));
-        QCOMPARE(TScratch::readFile(counterFile), counter(after));
+            QVERIFY(process.waitForFinished(kWaitMs));
+            const QString output = QString::fromLocal8Bit(process.readAll());
+            QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+                     qPrintable(output));
+            if (stalled && attempt < 3)
+                continue;
+            QVERIFY2(unchanged, "the counter changed while the test held the lock");
+            QVERIFY2(stillThere, "the counter step stopped waiting while the test held the lock");
+            // Let go, the count arrives.
+            QCOMPARE(TScratch::readFile(counterFile), counter(after));
+            break;
+        }
     }
 
     void manyInstancesStartAndCloseTogether()
