@@ -13,9 +13,9 @@ QString startTempFolder(const QString &runtimeDir, const QString &fallbackBase);
 // The same for this process: $XDG_RUNTIME_DIR, else below /tmp.
 QString startTempFolder();
 
-// Start-up up to the message loop: the main window (its creation steps run, then it makes
-// its two dialogs), then the file named on the command line, if any. A file that cannot be
-// read is reported and the start-up text stays.
+// Start-up up to the message loop: the main window (its creation steps run; its dialogs are
+// made when first asked for), then the file named on the command line, if any. A file that
+// cannot be read is reported and the start-up text stays.
 std::unique_ptr<TKelvane> startKelvane(const TKelvaneFolders &folders, const QString &file);
 
 // Shows the window centred on its screen at the size it took from the settings, or maximized

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The text area's plain classes: line-break normalization, the text buffer and its line
-// index, the undo history and the file loader.
+// The document's parts in the core library, which know no window: line-break normalization,
+// the text buffer and its line index, the undo history and the file loader.
 #include "document/linebreaks.h"
 #include "document/textbuffer.h"
 #include "document/textloader.h"
