@@ -34,8 +34,6 @@
 
 #include <utility>
 
-#include <sys/stat.h>
-
 namespace {
 
 // Documents of this size and more are written in the background; smaller ones are written
@@ -81,14 +79,6 @@ QFileDialog *makeFileDialog(QWidget *parent, const QString &name, const QString 
                 completer->popup()->hide();
     });
     return dialog;
-}
-
-// True when something is at the name (a file, a folder, a link even when it leads nowhere):
-// a save there replaces it.
-bool nameTaken(const QString &path)
-{
-    struct stat info;
-    return ::lstat(fileNameBytes(path).constData(), &info) == 0;
 }
 
 // Asks whether the file at the name may be replaced; No is the default answer.
@@ -269,7 +259,9 @@ QString TKelvane::askSaveFileName(const QString &initialName)
     QString name = initialName;
     for (;;) {
         name = execFileDialog(*saveDialog(), name);
-        if (name.isEmpty() || !nameTaken(name) || replaceConfirmed(this, name))
+        // Something at the name, even a link that leads nowhere, is replaced by a save there.
+        if (name.isEmpty() || !fileExists(name, TLinks::NotFollowed)
+            || replaceConfirmed(this, name))
             return name;
     }
 }

@@ -9,7 +9,6 @@
 #include "settings/profile.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <optional>
@@ -65,8 +64,7 @@ QByteArray starterStyleBytes()
 
 bool isPresent(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    return fileExists(path, TLinks::NotFollowed);
 }
 
 } // namespace

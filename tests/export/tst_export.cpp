@@ -2,6 +2,7 @@
 // PNG, SVG and PDF exports of text art, each turned back into pixels by a reader this program
 // does not contain (Qt's PNG reader, rsvg-convert, pdftoppm without smoothing) and compared
 // pixel for pixel with the reference raster that kelvane-render draws of the same bytes.
+#include "common/artfixtures.h"
 #include "common/scratch.h"
 #include "document/utf8art.h"
 #include "export/artexport.h"
@@ -228,16 +229,7 @@ TPngHeader pngHeader(const QByteArray &png)
     return header;
 }
 
-QByteArray allBytesInRows()
-{
-    QByteArray bytes;
-    for (int code = 0; code < 256; ++code) {
-        bytes += char(code);
-        if (code % 16 == 15 && code != 255)
-            bytes += "\r\n";
-    }
-    return bytes;
-}
+using TArtFixtures::allBytesInRows;
 
 // Tall art: lines of four cells, each line different, and a vertical line through all of
 // them that the vector formats draw as long rectangles (which must end at a page's or

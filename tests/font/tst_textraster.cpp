@@ -4,6 +4,7 @@
 // pixel enlarged more than its neighbours or a glyph from another font all show up as pixels
 // that differ.
 #include "app/textarea/textarea.h"
+#include "common/artfixtures.h"
 #include "common/scratch.h"
 #include "font/nfofont.h"
 
@@ -20,17 +21,7 @@ namespace {
 
 const QRgb kBackground = qRgb(0, 0, 0);
 
-QByteArray allBytesInRows()
-{
-    // Sixteen rows of sixteen codes; TAB, LF and CR act in place as they do in any document.
-    QByteArray bytes;
-    for (int code = 0; code < 256; ++code) {
-        bytes += char(code);
-        if (code % 16 == 15 && code != 255)
-            bytes += "\r\n";
-    }
-    return bytes;
-}
+using TArtFixtures::allBytesInRows;
 
 QImage referenceRaster(const QByteArray &document)
 {
