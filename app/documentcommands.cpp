@@ -14,8 +14,8 @@
 #include "app/textarea/textarea.h"
 #include "document/document.h"
 #include "platform/appinfo.h"
-#include "platform/dialogseams.h"
-#include "platform/errorbox.h"
+#include "platform/gui/dialogseams.h"
+#include "platform/gui/errorbox.h"
 #include "platform/filename.h"
 
 #include "ui_kelvane.h"

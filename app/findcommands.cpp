@@ -7,7 +7,7 @@
 #include "app/find/findbar.h"
 #include "app/textarea/textarea.h"
 #include "document/document.h"
-#include "platform/errorbox.h"
+#include "platform/gui/errorbox.h"
 
 #include "ui_kelvane.h"
 

@@ -1,21 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mKelvane.h"
 
-#include "app/kelvanestyle.h"
+#include "widgets/kelvanestyle.h"
 #include "app/loadprogress.h"
 #include "app/mNFOAbout.h"
 #include "app/palette/charsetpalette.h"
 #include "app/startuptext.h"
 #include "app/statushints.h"
 #include "app/textarea/textarea.h"
-#include "app/toolbarimages.h"
+#include "widgets/toolbarimages.h"
 #include "document/document.h"
-#include "font/nfofont.h"
+#include "displayfont/nfofont.h"
 #include "platform/appinfo.h"
 #include "platform/bytetext.h"
-#include "platform/errorbox.h"
-#include "styles/mColorEditor.h"
-#include "styles/stylelist.h"
+#include "platform/gui/errorbox.h"
+#include "styles/gui/mColorEditor.h"
+#include "styles/gui/stylelist.h"
 
 #include "ui_kelvane.h"
 

@@ -19,9 +19,9 @@
 // (app/palette) puts its bytes into the text area (linkcommands.cpp). The find bar (app/find)
 // under the text area searches the document's bytes; the status bar says "UTF-8" while the
 // document came from UTF-8 text art (findcommands.cpp). Modal questions go through
-// platform/dialogseams.h, errors through the guard of platform/errorbox.h.
+// platform/gui/dialogseams.h, errors through the guard of platform/gui/errorbox.h.
 
-#include "styles/stylehost.h"
+#include "styles/gui/stylehost.h"
 #include "styles/stylestore.h"
 
 #include "settings/recentfiles.h"

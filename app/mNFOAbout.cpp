@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mNFOAbout.h"
 
-#include "app/kelvanestyle.h"
-#include "app/toolbarimages.h"
+#include "widgets/kelvanestyle.h"
+#include "widgets/toolbarimages.h"
 #include "platform/appinfo.h"
 
 #include "ui_nfoabout.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/commandline.h"
-#include "app/kelvanestyle.h"
+#include "widgets/kelvanestyle.h"
 #include "app/startup.h"
 #include "platform/appinfo.h"
-#include "platform/errorbox.h"
+#include "platform/gui/errorbox.h"
 #include "platform/filename.h"
 #include "settings/settingsfolder.h"
 

@@ -4,9 +4,9 @@
 #include "mKelvane.h"
 
 #include "app/textarea/textarea.h"
-#include "app/toolbarimages.h"
+#include "widgets/toolbarimages.h"
 #include "document/document.h"
-#include "platform/errorbox.h"
+#include "platform/gui/errorbox.h"
 #include "settings/shortencaption.h"
 #include "settings/windowoptions.h"
 

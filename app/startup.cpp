@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "startup.h"
 
-#include "platform/errorbox.h"
+#include "platform/gui/errorbox.h"
 #include "platform/filename.h"
 #include "platform/tempfolder.h"
 

@@ -5,9 +5,9 @@
 
 #include "app/textarea/textarea.h"
 #include "platform/bytetext.h"
-#include "platform/errorbox.h"
-#include "platform/errors.h"
-#include "styles/stylelist.h"
+#include "platform/gui/errorbox.h"
+#include "base/errors.h"
+#include "styles/gui/stylelist.h"
 
 #include "ui_kelvane.h"
 

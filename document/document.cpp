@@ -5,7 +5,7 @@
 #include "textloader.h"
 
 #include "platform/atomicwrite.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 #include <QElapsedTimer>
 #include <QThread>

@@ -3,7 +3,7 @@
 
 #include "textbuffer.h"
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "pngwriter.h"
 
 #include "platform/atomicwrite.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 #include <QFileInfo>
 

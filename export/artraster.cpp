@@ -2,8 +2,8 @@
 #include "artraster.h"
 
 #include "font/fonfile.h"
-#include "font/nfofont.h"
-#include "platform/errors.h"
+#include "displayfont/nfofont.h"
+#include "base/errors.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "glyphsource.h"
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 #include <QFile>
 

@@ -7,8 +7,8 @@
 #include "fuzzsupport.h"
 
 #include "font/fonfile.h"
-#include "font/nfofont.h"
-#include "platform/errors.h"
+#include "displayfont/nfofont.h"
+#include "base/errors.h"
 
 namespace {
 

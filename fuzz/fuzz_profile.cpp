@@ -6,7 +6,7 @@
 // among the names before "=" on its lines (or a new one), so that most writes hit something.
 #include "fuzzsupport.h"
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "settings/profile.h"
 
 #include <QList>

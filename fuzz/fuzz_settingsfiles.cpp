@@ -4,7 +4,7 @@
 // then the settings file's bytes.
 #include "fuzzsupport.h"
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/filename.h"
 #include "settings/profile.h"
 #include "settings/recentfiles.h"

@@ -4,7 +4,7 @@
 // bytes each), the position to remove, then the style file's bytes.
 #include "fuzzsupport.h"
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "settings/profile.h"
 #include "styles/stylestore.h"
 

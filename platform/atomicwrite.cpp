@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "atomicwrite.h"
 
-#include "errors.h"
+#include "base/errors.h"
 #include "filename.h"
 
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filereader.h"
 
-#include "errors.h"
+#include "base/errors.h"
 #include "filename.h"
 
 #include <algorithm>

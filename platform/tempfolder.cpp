@@ -2,7 +2,7 @@
 #include "tempfolder.h"
 
 #include "atomicwrite.h"
-#include "errors.h"
+#include "base/errors.h"
 #include "filename.h"
 
 #include <QDir>

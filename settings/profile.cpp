@@ -2,7 +2,7 @@
 #include "profile.h"
 
 #include "platform/bytetext.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/filename.h"
 #include "platform/filereader.h"
 

@@ -3,7 +3,7 @@
 
 #include "platform/atomicwrite.h"
 #include "platform/bytetext.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/filename.h"
 #include "platform/filereader.h"
 #include "settings/profile.h"

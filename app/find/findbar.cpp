@@ -4,7 +4,7 @@
 #include "app/textarea/textarea.h"
 #include "document/document.h"
 #include "platform/bytetext.h"
-#include "platform/errorbox.h"
+#include "platform/gui/errorbox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

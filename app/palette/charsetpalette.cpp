@@ -2,8 +2,8 @@
 #include "charsetpalette.h"
 
 #include "app/palette/charsetpaletteaccessible.h"
-#include "app/kelvanestyle.h"
-#include "font/nfofont.h"
+#include "widgets/kelvanestyle.h"
+#include "displayfont/nfofont.h"
 #include "platform/bytetext.h"
 
 #include <QAccessible>

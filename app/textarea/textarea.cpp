@@ -5,8 +5,8 @@
 #include "textareaaccessible.h"
 
 #include "platform/bytetext.h"
-#include "platform/errorbox.h"
-#include "platform/errors.h"
+#include "platform/gui/errorbox.h"
+#include "base/errors.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -4,7 +4,7 @@
 #include "textarea.h"
 
 #include "platform/bytetext.h"
-#include "platform/errorbox.h"
+#include "platform/gui/errorbox.h"
 
 #include <QScrollBar>
 #include <QTextBoundaryFinder>

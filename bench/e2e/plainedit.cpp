@@ -4,7 +4,7 @@
 // and handed to QPlainTextEdit::setPlainText in the display font; Ctrl+S maps the editor's
 // text back and writes it.
 //   bench-plainedit [FILE]
-#include "font/nfofont.h"
+#include "displayfont/nfofont.h"
 #include "platform/bytetext.h"
 
 #include <QApplication>

@@ -11,11 +11,11 @@
 #include "app/textarea/textarea.h"
 #include "bench/fixtures/artgen.h"
 #include "export/artexport.h"
-#include "font/nfofont.h"
+#include "displayfont/nfofont.h"
 #include "links/linkscan.h"
 #include "platform/atomicwrite.h"
 #include "platform/bytetext.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "settings/profile.h"
 
 #include "document/document.h"

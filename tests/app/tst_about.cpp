@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/flatmemo.h"
-#include "app/kelvanestyle.h"
+#include "widgets/flatmemo.h"
+#include "widgets/kelvanestyle.h"
 #include "app/mNFOAbout.h"
-#include "app/toolbarimages.h"
+#include "widgets/toolbarimages.h"
 #include "platform/appinfo.h"
 
 #include <QAbstractTextDocumentLayout>

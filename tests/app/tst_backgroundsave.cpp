@@ -12,7 +12,7 @@
 #include "common/namedchild.h"
 #include "common/scratch.h"
 #include "document/document.h"
-#include "platform/dialogseams.h"
+#include "platform/gui/dialogseams.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/palette/charsetpalette.h"
 #include "font/glyphdata.h"
-#include "font/nfofont.h"
+#include "displayfont/nfofont.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -13,7 +13,7 @@
 #include "common/scratch.h"
 #include "common/throws.h"
 #include "document/document.h"
-#include "platform/dialogseams.h"
+#include "platform/gui/dialogseams.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -13,7 +13,7 @@
 #include "common/namedchild.h"
 #include "common/scratch.h"
 #include "document/document.h"
-#include "platform/dialogseams.h"
+#include "platform/gui/dialogseams.h"
 #include "platform/filename.h"
 
 #include <QAbstractItemView>

@@ -6,14 +6,14 @@
 #include "app/mKelvane.h"
 #include "app/palette/charsetpalette.h"
 #include "app/textarea/textarea.h"
-#include "app/toolbarimages.h"
+#include "widgets/toolbarimages.h"
 #include "common/namedchild.h"
 #include "common/scratch.h"
 #include "common/throws.h"
 #include "document/document.h"
 #include "platform/bytetext.h"
-#include "platform/desktopurl.h"
-#include "platform/dialogseams.h"
+#include "platform/gui/desktopurl.h"
+#include "platform/gui/dialogseams.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,12 +5,12 @@
 #include "app/mNFOAbout.h"
 #include "app/startuptext.h"
 #include "app/textarea/textarea.h"
-#include "app/toolbarimages.h"
+#include "widgets/toolbarimages.h"
 #include "common/modalanswer.h"
 #include "common/namedchild.h"
 #include "common/scratch.h"
-#include "platform/dialogseams.h"
-#include "styles/mColorEditor.h"
+#include "platform/gui/dialogseams.h"
+#include "styles/gui/mColorEditor.h"
 
 #include <QAction>
 #include <QApplication>

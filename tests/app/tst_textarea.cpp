@@ -4,7 +4,7 @@
 // the primary selection, the word on refused characters and the zoom.
 #include "app/textarea/primaryselection.h"
 #include "app/textarea/textarea.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 #include "common/bigart.h"
 #include "common/cellfont.h"

@@ -8,7 +8,7 @@
 
 // Answers the next message box from a timer, the way a user would, so that a test can look
 // at the real box (its default button, Escape) while code that opens it runs. Where only the
-// answer matters, the dialog seams of platform/dialogseams.h are simpler. Each call arms one
+// answer matters, the dialog seams of platform/gui/dialogseams.h are simpler. Each call arms one
 // answer; it waits up to five seconds for a modal dialog of the right kind to appear.
 namespace TModalAnswer {
 

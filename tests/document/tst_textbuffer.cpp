@@ -6,7 +6,7 @@
 #include "document/textloader.h"
 #include "document/undohistory.h"
 #include "platform/bytetext.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/filename.h"
 
 #include "common/scratch.h"

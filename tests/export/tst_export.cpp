@@ -6,7 +6,7 @@
 #include "common/scratch.h"
 #include "document/utf8art.h"
 #include "export/artexport.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 #include <QBuffer>
 #include <QDir>

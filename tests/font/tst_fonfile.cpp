@@ -2,7 +2,7 @@
 #include "common/throws.h"
 #include "font/fonfile.h"
 #include "glyphdata.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 #include <QFile>
 #include <QTest>

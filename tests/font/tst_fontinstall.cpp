@@ -4,9 +4,9 @@
 #include "common/asuser.h"
 #include "common/scratch.h"
 #include "common/throws.h"
-#include "font/nfofont.h"
-#include "platform/dialogseams.h"
-#include "platform/errors.h"
+#include "displayfont/nfofont.h"
+#include "platform/gui/dialogseams.h"
+#include "base/errors.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "common/scratch.h"
 #include "common/throws.h"
 #include "font/glyphsource.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 #include <QTest>
 

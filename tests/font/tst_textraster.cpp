@@ -6,7 +6,7 @@
 #include "app/textarea/textarea.h"
 #include "common/artfixtures.h"
 #include "common/scratch.h"
-#include "font/nfofont.h"
+#include "displayfont/nfofont.h"
 
 #include <QApplication>
 #include <QHash>

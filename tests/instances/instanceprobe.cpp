@@ -5,7 +5,7 @@
 #include "app/textarea/textarea.h"
 #include "document/document.h"
 #include "font/fonfile.h"
-#include "font/nfofont.h"
+#include "displayfont/nfofont.h"
 
 #include <QFontInfo>
 #include <QTest>

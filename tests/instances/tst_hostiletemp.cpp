@@ -9,7 +9,7 @@
 #include "common/asuser.h"
 #include "common/scratch.h"
 #include "instanceprobe.h"
-#include "platform/dialogseams.h"
+#include "platform/gui/dialogseams.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -9,9 +9,9 @@
 // main() below).
 #include "app/mKelvane.h"
 #include "common/scratch.h"
-#include "font/nfofont.h"
+#include "displayfont/nfofont.h"
 #include "instanceprobe.h"
-#include "platform/dialogseams.h"
+#include "platform/gui/dialogseams.h"
 #include "settings/profile.h"
 
 #include <QApplication>

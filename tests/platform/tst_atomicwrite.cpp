@@ -4,7 +4,7 @@
 #include "common/scratch.h"
 #include "common/throws.h"
 #include "platform/atomicwrite.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/filename.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "common/asuser.h"
 #include "common/scratch.h"
 #include "common/throws.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "settings/profile.h"
 
 #include <QDir>

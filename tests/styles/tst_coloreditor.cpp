@@ -2,7 +2,7 @@
 // The style editor as the user meets it, on the real main window: its layout, the spin edits,
 // the swatches and the color dialog, the swap, where a showing starts from, and the changes
 // of the style file (add, delete, undo), which show in the file and the main window at once.
-#include "app/kelvanestyle.h"
+#include "widgets/kelvanestyle.h"
 #include "app/mKelvane.h"
 #include "app/textarea/textarea.h"
 #include "common/namedchild.h"
@@ -10,11 +10,11 @@
 #include "document/document.h"
 #include "platform/appinfo.h"
 #include "platform/bytetext.h"
-#include "platform/dialogseams.h"
+#include "platform/gui/dialogseams.h"
 #include "stylefiles.h"
-#include "styles/colorshape.h"
-#include "styles/flatspinedit.h"
-#include "styles/mColorEditor.h"
+#include "widgets/colorshape.h"
+#include "widgets/flatspinedit.h"
+#include "styles/gui/mColorEditor.h"
 #include "styles/stylestore.h"
 
 #include <QAbstractButton>

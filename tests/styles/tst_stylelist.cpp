@@ -7,10 +7,10 @@
 #include "app/textarea/textarea.h"
 #include "common/scratch.h"
 #include "document/document.h"
-#include "platform/dialogseams.h"
+#include "platform/gui/dialogseams.h"
 #include "stylefiles.h"
-#include "styles/mColorEditor.h"
-#include "styles/stylelist.h"
+#include "styles/gui/mColorEditor.h"
+#include "styles/gui/stylelist.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "common/filesizelimit.h"
 #include "common/scratch.h"
 #include "common/throws.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/filename.h"
 #include "settings/profile.h"
 

@@ -4,7 +4,7 @@
 //   kelvane-fontbuilder -o FONT GLYPHFILE...
 #include "font/fonfile.h"
 #include "font/glyphsource.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>

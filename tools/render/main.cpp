@@ -9,7 +9,7 @@
 #include "export/artraster.h"
 #include "font/glyphsource.h"
 #include "platform/atomicwrite.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/filename.h"
 
 #include <QBuffer>

@@ -3,7 +3,7 @@
 
 #include "document/utf8art.h"
 #include "export/artraster.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 #include <QPainter>
 

@@ -4,7 +4,7 @@
 #include "nfofont.h"
 
 #include "platform/atomicwrite.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/filename.h"
 #include "settings/profile.h"
 

@@ -7,7 +7,7 @@
 #include "nfofont.h"
 
 #include "platform/bytetext.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/filereader.h"
 
 #include <QCoreApplication>

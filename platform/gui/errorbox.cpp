@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "errorbox.h"
 
-#include "appinfo.h"
+#include "platform/appinfo.h"
 #include "dialogseams.h"
 
 #include <QMessageBox>

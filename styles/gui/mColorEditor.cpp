@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mColorEditor.h"
 
-#include "app/kelvanestyle.h"
-#include "app/toolbarimages.h"
-#include "font/nfofont.h"
+#include "widgets/kelvanestyle.h"
+#include "widgets/toolbarimages.h"
+#include "displayfont/nfofont.h"
 #include "platform/appinfo.h"
 #include "platform/bytetext.h"
-#include "platform/dialogseams.h"
-#include "platform/errorbox.h"
-#include "styles/stylehost.h"
-#include "styles/stylelist.h"
+#include "platform/gui/dialogseams.h"
+#include "platform/gui/errorbox.h"
+#include "styles/gui/stylehost.h"
+#include "styles/gui/stylelist.h"
 
 #include "ui_coloreditor.h"
 

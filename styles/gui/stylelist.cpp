@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stylelist.h"
 
-#include "font/nfofont.h"
+#include "displayfont/nfofont.h"
 #include "platform/bytetext.h"
 #include "styles/styleitem.h"
 
