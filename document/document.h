@@ -47,8 +47,9 @@ public:
     // Reads the file, turning every lone CR and lone LF into CR LF. Throws TFileError (file and
     // reason) when it cannot be opened or read, is a folder, is larger than the size limit or
     // is written to while it is read; the text stays as it was then. When the new text equals
-    // the current one nothing happens. Files of a few MiB are read at once; for bigger ones
-    // isLoading() is true until loadFinished() or loadFailed().
+    // the current one nothing happens but for the file's record (sauce()), which is taken.
+    // Files of a few MiB are read at once; for bigger ones isLoading() is true until
+    // loadFinished() or loadFailed().
     void loadFromFile(const QString &path);
     bool isLoading() const { return FLoad != nullptr; }
     // Completes a load in progress at once (its signals are emitted before this returns).
