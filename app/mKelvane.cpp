@@ -226,6 +226,8 @@ void TKelvane::connectHandlers()
             guardedSlot(this, &TKelvane::tbtToggleReadOnlyClick));
     connect(ui->mmiClose, &QAction::triggered, this, guardedSlot(this, &TKelvane::mmiCloseClick));
     connect(ui->mmiAbout, &QAction::triggered, this, guardedSlot(this, &TKelvane::mmiAboutClick));
+    connect(ui->mmiProperties, &QAction::triggered, this,
+            guardedSlot(this, &TKelvane::mmiPropertiesClick));
     connect(ui->mmiVisitHP, &QAction::triggered, this,
             guardedSlot(this, &TKelvane::mmiVisitHPClick));
     connect(ui->mmiOnTheWeb, &QAction::triggered, this,

@@ -141,6 +141,7 @@ private:
     void meNFOFileReadOnlyRefused();
     void sbtEditStylesClick();
     void mmiAboutClick();
+    void mmiPropertiesClick(); // propertiescommands.cpp
     void mmiCloseClick();
 
     // The style list (stylecommands.cpp).

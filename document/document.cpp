@@ -98,6 +98,7 @@ void TDocument::loadFromFile(const QString &path)
         loader->readPiece(loaded, firstPiece);
     }
     if (loader->atEnd()) {
+        FSauce = loader->sauce();
         // The same text from a file in another encoding changes only how it is saved.
         if (loaded.bytes() == FBuffer.bytes()) {
             setEncoding(loader->encoding());
@@ -178,6 +179,7 @@ void TDocument::completeLoad()
     FLoadTimer.stop();
     const std::unique_ptr<TPendingLoad> load = std::move(FLoad);
     const QString path = load->loader->path();
+    FSauce = load->loader->sauce();
     const bool same = load->same && FBuffer.size() == load->oldBuffer.size();
     if (same) {
         FBuffer = std::move(load->oldBuffer);
@@ -240,7 +242,10 @@ void TDocument::saveToFile(const QString &path)
 
 QByteArray TDocument::fileBytes() const
 {
-    return encodedForFile(FBuffer.bytes(), FEncoding);
+    QByteArray bytes = encodedForFile(FBuffer.bytes(), FEncoding);
+    if (FSauce)
+        bytes += FSauce->tail();
+    return bytes;
 }
 
 void TDocument::startSaving(const QString &path)
@@ -255,10 +260,14 @@ void TDocument::startSaving(const QString &path)
     // The worker copies the text as it stands now into bytes of its own, while the window goes
     // on editing the document's bytes in place: nothing is copied on the window's thread, and
     // the copy's new memory is taken on the worker's. UTF-8 art is encoded there too.
-    save->worker.reset(QThread::create(
-        [pending, snapshot = save->snapshot, encoding = FEncoding, hook = FSaveCopyHook] {
+    save->worker.reset(
+        QThread::create([pending, snapshot = save->snapshot, encoding = FEncoding,
+                         hook = FSaveCopyHook, tail = FSauce ? FSauce->tail() : QByteArray()] {
             try {
-                QByteArray bytes(snapshot->size(), Qt::Uninitialized);
+                // Room for the record's tail behind the text, which then needs no second copy.
+                QByteArray bytes;
+                bytes.reserve(snapshot->size() + tail.size());
+                bytes.resize(snapshot->size());
                 for (qsizetype copied = 0; copied < bytes.size();) {
                     if (hook)
                         hook(copied);
@@ -269,8 +278,9 @@ void TDocument::startSaving(const QString &path)
                         to[page] = 0;
                     copied += snapshot->copyNext(to, most);
                 }
-                const QByteArray file = encodedForFile(bytes, encoding);
+                QByteArray file = encodedForFile(bytes, encoding);
                 bytes = QByteArray(); // for UTF-8 art, the code page 437 copy goes first
+                file += tail;
                 writeFileAtomically(pending->path, file);
             } catch (...) {
                 pending->failure = currentExceptionMessage();
@@ -308,6 +318,7 @@ void TDocument::setText(const QByteArray &bytes)
     finishLoading();
     replaceAll(TTextBuffer(bytes));
     setEncoding(TFileEncoding::Cp437);
+    FSauce.reset();
 }
 
 TTextBuffer::TReplaced TDocument::replaceInBuffer(qsizetype start, qsizetype length,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "saucerecord.h"
 #include "textbuffer.h"
 #include "undohistory.h"
 #include "utf8art.h"
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TTextLoader;
 
@@ -26,6 +28,9 @@ class TTextLoader;
 //
 // A file of UTF-8 text art is held as its code page 437 bytes and saved as UTF-8 again
 // (encoding()); every other file is held and saved as its bytes.
+//
+// A record at the file's end (TSauceRecord) is not part of the text: it is not shown, found or
+// copied, and a save writes its bytes back unchanged behind the text.
 class TDocument : public QObject
 {
     Q_OBJECT
@@ -42,8 +47,9 @@ public:
     // Reads the file, turning every lone CR and lone LF into CR LF. Throws TFileError (file and
     // reason) when it cannot be opened or read, is a folder, is larger than the size limit or
     // is written to while it is read; the text stays as it was then. When the new text equals
-    // the current one nothing happens. Files of a few MiB are read at once; for bigger ones
-    // isLoading() is true until loadFinished() or loadFailed().
+    // the current one nothing happens but for the file's record (sauce()), which is taken.
+    // Files of a few MiB are read at once; for bigger ones isLoading() is true until
+    // loadFinished() or loadFailed().
     void loadFromFile(const QString &path);
     bool isLoading() const { return FLoad != nullptr; }
     // Completes a load in progress at once (its signals are emitted before this returns).
@@ -85,8 +91,15 @@ public:
     // How the text is written to its file: Cp437 (the bytes as held) unless the file loaded
     // was UTF-8 text art. New text (setText(), clear()) is Cp437.
     TFileEncoding encoding() const { return FEncoding; }
-    // The bytes a save writes: the text as held, in the document's encoding.
+    // The bytes a save writes: the text as held, in the document's encoding, and the record's
+    // tail.
     QByteArray fileBytes() const;
+
+    // The record the file loaded ended with; none for new text (setText(), clear()) and for a
+    // file without one. Set when a load completes.
+    const std::optional<TSauceRecord> &sauce() const { return FSauce; }
+    // The width in characters the record gives the art; 0 when there is none.
+    int sauceWidth() const { return FSauce ? FSauce->width() : 0; }
 
     // Replaces the text (normalizing line breaks) without changed(); for the start-up text.
     void setText(const QByteArray &bytes);
@@ -159,6 +172,7 @@ private:
     TUndoHistory FUndo;
     qsizetype FFileSizeLimit;
     TFileEncoding FEncoding = TFileEncoding::Cp437;
+    std::optional<TSauceRecord> FSauce;
     std::unique_ptr<TPendingLoad> FLoad;
     QTimer FLoadTimer;
     std::unique_ptr<TPendingSave> FSave;

@@ -22,6 +22,7 @@ TTextLoader::TTextLoader(const QString &path, qsizetype maxSize, TDecoding decod
     FFile.requireRegular();
     if (FFile.size() > FMaxSize)
         throw TFileError(tooLargeMessage(path, FMaxSize));
+    FEndFrom = std::max<qsizetype>(FFile.size() - TSauceRecord::kMaxTailSize, 0);
 }
 
 QString TTextLoader::tooLargeMessage(const QString &path, qsizetype maxSize)
@@ -47,6 +48,13 @@ void TTextLoader::readPiece(TTextBuffer &buffer, qsizetype maxBytes)
                 throw TFileError(fileErrorMessage(QStringLiteral("read"), path(),
                                                   QStringLiteral("the file changed while it was "
                                                                  "being read; open it again")));
+            // The record's tail, when the file has one, stays out of the text.
+            FSauce = TSauceRecord::fromFileEnd(FEnd);
+            const qsizetype textEnd = FEnd.size() - (FSauce ? FSauce->tail().size() : 0);
+            const QByteArrayView text = FDecoder.feed(QByteArrayView(FEnd).first(textEnd));
+            if (mustReadRaw())
+                return;
+            buffer.append(text, FNormalizer);
             const QByteArrayView rest = FDecoder.finish();
             if (mustReadRaw())
                 return;
@@ -54,15 +62,21 @@ void TTextLoader::readPiece(TTextBuffer &buffer, qsizetype maxBytes)
             buffer.finishAppend(FNormalizer);
             FAtEnd = true;
             FPiece = QByteArray();
+            FEnd = QByteArray();
             return;
         }
         if (FBytesRead + got > FMaxSize)
             throw TFileError(tooLargeMessage(path(), FMaxSize));
         const qsizetype before = buffer.size();
-        const QByteArrayView held = FDecoder.feed(QByteArrayView(FPiece.constData(), got));
-        if (mustReadRaw())
-            return;
-        buffer.append(held, FNormalizer);
+        const QByteArrayView piece(FPiece.constData(), got);
+        const qsizetype textPart = std::clamp<qsizetype>(FEndFrom - FBytesRead, 0, got);
+        FEnd.append(piece.sliced(textPart));
+        if (textPart > 0) {
+            const QByteArrayView held = FDecoder.feed(piece.first(textPart));
+            if (mustReadRaw())
+                return;
+            buffer.append(held, FNormalizer);
+        }
         // Lone line breaks make the text longer than the file: make room for the rest at the
         // rate seen in the first piece, with a margin (room never used costs no memory).
         if (FBytesRead == 0 && fileSize() > got && buffer.size() - before > got) {

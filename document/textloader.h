@@ -2,12 +2,15 @@
 #pragma once
 
 #include "linebreaks.h"
+#include "saucerecord.h"
 #include "utf8art.h"
 
 #include "platform/filereader.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 class TTextBuffer;
 
@@ -18,6 +21,9 @@ class TTextBuffer;
 // UTF-8 text art is read as the code page 437 bytes it stands for (TUtf8ArtDecoder). When a
 // file taken for that turns out not to be, mustReadRaw() says so: the buffer then holds
 // converted bytes that are wrong, and the caller reads the file again with TDecoding::Raw.
+//
+// A well-formed record at the file's end (TSauceRecord) is no text: the file's last bytes wait
+// for its end, and what is not the record's tail goes into the buffer then.
 class TTextLoader
 {
 public:
@@ -41,6 +47,8 @@ public:
     TFileEncoding encoding() const { return FDecoder.encoding(); }
     // The file was taken for UTF-8 text art and is not: read it again as raw bytes.
     bool mustReadRaw() const { return FDecoder.failed(); }
+    // The record at the file's end, left out of the buffer (known once atEnd()).
+    const std::optional<TSauceRecord> &sauce() const { return FSauce; }
 
     // Reads up to maxBytes more of the file and appends them to the buffer, which must get
     // every piece of this file and nothing else. Throws TFileError when a read fails, the
@@ -59,4 +67,7 @@ private:
     TLineBreakNormalizer FNormalizer;
     TUtf8ArtDecoder FDecoder;
     QByteArray FPiece;
+    qsizetype FEndFrom; // where the bytes that may be a record's tail start
+    QByteArray FEnd; // the file's bytes from there, held back until its end
+    std::optional<TSauceRecord> FSauce;
 };

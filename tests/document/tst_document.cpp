@@ -7,6 +7,7 @@
 
 #include "common/bigart.h"
 #include "common/filesizelimit.h"
+#include "common/saucefixture.h"
 #include "common/scratch.h"
 #include "common/throws.h"
 
@@ -663,6 +664,131 @@ private slots:
             QVERIFY(document.isSaving());
         }
         QVERIFY(TScratch::readFile(path) == FBigText);
+    }
+
+    // A record at the file's end is no text: it is not held, counted as a line or normalized,
+    // and every save writes its bytes back behind the text.
+    void sauceKeptApart_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("held");
+        QTest::addColumn<QByteArray>("tail"); // "" when the file has no record
+        QTest::addColumn<QByteArray>("unedited"); // what a save writes at once
+        const QByteArray text = "\xDB\xDB art\r\nby Ada\r\n";
+        const QByteArray comments = TSauceFixture::tail({"a comment", "www.example.org"});
+        QTest::newRow("record with comments")
+            << text + comments << text << comments << text + comments;
+        QTest::newRow("record without end-of-file byte")
+            << text + TSauceFixture::record() << text << TSauceFixture::record()
+            << text + TSauceFixture::record();
+        // Lone line breaks in the record stay as they are; in the text they become CR LF.
+        TSauceFixture::TFields breaks;
+        breaks.title = "a\rb\nc";
+        const QByteArray loneBreaks = TSauceFixture::tail({"\n\r"}, breaks);
+        QTest::newRow("LF lines and line breaks in the record")
+            << "one\ntwo" + loneBreaks << QByteArray("one\r\ntwo") << loneBreaks
+            << "one\r\ntwo" + loneBreaks;
+        QTest::newRow("only a record") << comments << QByteArray() << comments << comments;
+        QTest::newRow("UTF-8 art with a record")
+            << kBoxUtf8 + comments << kBoxCells << comments << kBoxUtf8 + comments;
+        const QByteArray lying = text + '\x1A' + TSauceFixture::record();
+        QByteArray lyingCount = lying;
+        lyingCount[lyingCount.size() - 24] = 2; // two comment lines, and no COMNT
+        QTest::newRow("lying comment count: text")
+            << lyingCount << lyingCount << QByteArray() << lyingCount;
+    }
+    void sauceKeptApart()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, held);
+        QFETCH(QByteArray, tail);
+        QFETCH(QByteArray, unedited);
+        const QString path = FFolder + QStringLiteral("sauce.nfo");
+        const QString saved = FFolder + QStringLiteral("sauce-saved.nfo");
+        TScratch::writeFile(path, file);
+        TDocument document;
+        document.setText("start");
+        document.loadFromFile(path);
+        QCOMPARE(document.text(), held);
+        QCOMPARE(document.buffer().lineCount(), held.count("\r\n") + 1);
+        QCOMPARE(document.sauce() ? document.sauce()->tail() : QByteArray(), tail);
+        QCOMPARE(document.sauceWidth(), tail.isEmpty() ? 0 : 80);
+        document.saveToFile(saved);
+        QCOMPARE(TScratch::readFile(saved), unedited);
+
+        // Edited: the same tail behind the new text, written at once and in the background.
+        document.replace(0, 0, "\xB0new\r\n", TUndoHistory::TKind::Typing);
+        document.saveToFile(saved);
+        const QByteArray edited = TScratch::readFile(saved);
+        QVERIFY(edited.endsWith(tail));
+        QCOMPARE(edited, document.fileBytes());
+        TScratch::writeFile(saved, "old");
+        document.startSaving(saved);
+        document.finishSaving();
+        QCOMPARE(TScratch::readFile(saved), edited);
+        // Read back, the saved file has the same record and the edited text.
+        TDocument again;
+        again.loadFromFile(saved);
+        QCOMPARE(again.text(), document.text());
+        QCOMPARE(again.sauce() ? again.sauce()->tail() : QByteArray(), tail);
+    }
+
+    // The record is the last loaded file's: a file without one, new text or a failed load.
+    void sauceFollowsTheDocument()
+    {
+        const QString withRecord = FFolder + QStringLiteral("with.nfo");
+        const QString otherRecord = FFolder + QStringLiteral("other.nfo");
+        const QString without = FFolder + QStringLiteral("without.nfo");
+        TSauceFixture::TFields wide;
+        wide.width = 132;
+        TScratch::writeFile(withRecord, "text" + TSauceFixture::tail());
+        TScratch::writeFile(otherRecord, "text" + TSauceFixture::tail({}, wide));
+        TScratch::writeFile(without, "text");
+        const auto width = [](const TDocument &document) {
+            return document.sauce() ? document.sauceWidth() : -1;
+        };
+
+        TDocument document;
+        document.loadFromFile(withRecord);
+        QCOMPARE(width(document), 80);
+        // The same text with another record: only the record changes.
+        QSignalSpy changed(&document, &TDocument::changed);
+        document.loadFromFile(otherRecord);
+        QCOMPARE(width(document), 132);
+        QVERIFY(changed.isEmpty());
+        document.loadFromFile(without);
+        QCOMPARE(width(document), -1);
+        QCOMPARE(document.fileBytes(), QByteArray("text"));
+        document.loadFromFile(withRecord);
+        QVERIFY(TThrows::messageOf([&] { document.loadFromFile(FFolder + "missing.nfo"); }));
+        QCOMPARE(width(document), 80);
+        document.setText("new");
+        QCOMPARE(width(document), -1);
+        document.loadFromFile(withRecord);
+        document.clear();
+        QCOMPARE(width(document), -1);
+        QCOMPARE(document.fileBytes(), QByteArray());
+    }
+
+    // A big file loads in pieces; its record still stays out of the text, and comes with the
+    // load's end.
+    void bigFileWithARecord()
+    {
+        const QString path = FFolder + QStringLiteral("big-sauce.nfo");
+        const QByteArray tail = TSauceFixture::tail({"big", "file"});
+        TScratch::writeFile(path, TBigArt::withLineFeeds() + tail);
+        TDocument document;
+        document.loadFromFile(path);
+        QVERIFY(document.isLoading());
+        QVERIFY(!document.sauce());
+        QTRY_VERIFY_WITH_TIMEOUT(!document.isLoading(), 60000);
+        QVERIFY(document.text() == FBigText);
+        QVERIFY(document.sauce());
+        QCOMPARE(document.sauce()->tail(), tail);
+        const QString saved = FFolder + QStringLiteral("big-sauce-saved.nfo");
+        document.startSaving(saved);
+        document.finishSaving();
+        QVERIFY(TScratch::readFile(saved) == FBigText + tail);
     }
 };
 

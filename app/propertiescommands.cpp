@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's File > Properties...: the record at the end of the document's file.
+#include "mKelvane.h"
+
+#include "app/mNFOProperties.h"
+#include "document/document.h"
+
+void TKelvane::mmiPropertiesClick()
+{
+    FDocument->finishLoading();
+    TNFOProperties properties(FDocument->sauce(), this);
+    properties.exec();
+}
