@@ -213,22 +213,6 @@ QRgb TThumbnail::color(int x, int y) const
     return mix(FForeground, FBackground, level(x, y));
 }
 
-QImage TThumbnail::image() const
-{
-    QImage picture(FWidth, FHeight, QImage::Format_RGB32);
-    if (picture.isNull())
-        return picture;
-    std::array<QRgb, 256> colors;
-    for (int level = 0; level < 256; ++level)
-        colors[std::size_t(level)] = mix(FForeground, FBackground, level);
-    for (int y = 0; y < FHeight; ++y) {
-        auto *scan = reinterpret_cast<QRgb *>(picture.scanLine(y));
-        for (int x = 0; x < FWidth; ++x)
-            scan[x] = colors[std::size_t(level(x, y))];
-    }
-    return picture;
-}
-
 QByteArray TThumbnail::png() const
 {
     // The palette holds the levels used, darkest share of ink first.

@@ -5,12 +5,11 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QImage>
 #include <QRgb>
 
 // The small picture file managers show of a document: the start of its art, without blank
 // margins, fitted into a square. It is drawn from the reference raster (artraster.h) without
-// Qt's painting or image scaling, as shares of the text color in each pixel.
+// Qt's painting or images, as shares of the text color in each pixel.
 
 // The largest thumbnail side, in pixels.
 inline constexpr int kMaxThumbnailSide = 4096;
@@ -30,8 +29,6 @@ public:
     int level(int x, int y) const { return quint8(FLevels[qsizetype(y) * FWidth + x]); }
     QRgb color(int x, int y) const;
 
-    // The picture in Format_RGB32.
-    QImage image() const;
     // An indexed PNG of the colors it uses (two for art that grew or did not shrink).
     QByteArray png() const;
 

@@ -141,6 +141,12 @@ TColorStyle namedStyle(const QString &name, const QString &styleFile)
                                          + names.join(QStringLiteral(", "))));
 }
 
+// A style's stored color (0x00BBGGRR) as the pictures take it.
+QRgb rgbOfValue(qint32 value)
+{
+    return qRgb(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
 TGlyphSet readGlyphs(const QStringList &paths)
 {
     QList<TGlyphSource> sources;
@@ -340,8 +346,8 @@ int main(int argc, char *argv[])
         if (parser.isSet(styleOption)) {
             const TColorStyle style
                 = namedStyle(parser.value(styleOption), parser.value(stylesOption));
-            settings.style.foreground = colorFromValue(style.Foreground).rgb();
-            settings.style.background = colorFromValue(style.Background).rgb();
+            settings.style.foreground = rgbOfValue(style.Foreground);
+            settings.style.background = rgbOfValue(style.Background);
         } else if (parser.isSet(stylesOption)) {
             throw TKelvaneError(QStringLiteral("--styles names the file of --style; give both."));
         }
