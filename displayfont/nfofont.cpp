@@ -140,16 +140,6 @@ void removeFile(const QString &path, QString &firstFailure)
 
 } // namespace
 
-QByteArray nfoFontResource(const QString &resourceName)
-{
-    QFile resource(QStringLiteral(":/FONTS/") + resourceName);
-    if (!resource.open(QIODevice::ReadOnly))
-        throw TKelvaneError(QStringLiteral("The display font \"%1\" is missing from the program "
-                                           "(resource \"%2\").")
-                                .arg(nfoFontFaceName(), resource.fileName()));
-    return resource.readAll();
-}
-
 void installNfoFont(const QString &fontFile, const QString &instanceFile,
                     const QString &resourceName, bool &counted)
 {

@@ -123,7 +123,7 @@ void writeFileAtomically(const QString &path, QByteArrayView bytes, TFilePlace p
     // is replaced only when it could have been written in place (root may, as with QSaveFile).
     // The program's own files in the private temporary folder are replaced whatever their
     // permissions: it write-protects its font file itself.
-    if (exists && place == TFilePlace::UserFile
+    if (exists && place != TFilePlace::PrivateTemporary
         && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
         throw TFileError(fileErrorMessage(QStringLiteral("write"), path, errno));
 
@@ -147,7 +147,7 @@ void writeFileAtomically(const QString &path, QByteArrayView bytes, TFilePlace p
         throw TFileError(fileErrorMessage(QStringLiteral("write"), path, EEXIST));
 
     try {
-        if (exists && place == TFilePlace::UserFile) {
+        if (exists && place != TFilePlace::PrivateTemporary) {
             // Keep the old file's permissions (and its owner, where we may).
             if (::fchown(fd, old.st_uid, old.st_gid) != 0) { }
             if (::fchmod(fd, old.st_mode & 07777) != 0)

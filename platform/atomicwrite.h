@@ -12,6 +12,8 @@ enum class TFilePlace {
                       // write-protected one too; the new file is the user's alone (mode 0600),
                       // whatever stood there; anything of another user is refused and left as
                       // it is; the file is not synced (it lives only as long as the session)
+    DerivedFile, // a picture drawn from a document, which can be drawn again: treated as a
+                 // user file, but not synced, so that drawing many costs no disk waits
 };
 
 // Writes the bytes to a new file beside the target and renames it into place, so a failed

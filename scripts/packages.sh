@@ -7,6 +7,8 @@ KELVANE_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-p
 # (poppler-utils).
 KELVANE_TEST_PACKAGES="$KELVANE_BUILD_PACKAGES libfreetype-dev shared-mime-info xdg-utils libfile-mimeinfo-perl librsvg2-bin poppler-utils"
 KELVANE_BENCH_PACKAGES="$KELVANE_TEST_PACKAGES libbenchmark-dev xvfb xauth x11-utils libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev"
+# The peer kelvane-render is measured beside; the benchmarks go on without it.
+KELVANE_BENCH_PEER_PACKAGES="ansilove"
 # dpkg-shlibdeps (dpkg-dev) finds the package's dependencies; CPack finds the programs with file.
 KELVANE_PACKAGE_PACKAGES="$KELVANE_BUILD_PACKAGES dpkg-dev file"
 # The same test formats the manual pages (man-db), validates the AppStream metainfo (appstream)

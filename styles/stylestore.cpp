@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stylestore.h"
 
+#include "base/errors.h"
 #include "platform/atomicwrite.h"
 #include "platform/bytetext.h"
-#include "base/errors.h"
 #include "platform/filename.h"
 #include "platform/filereader.h"
 #include "settings/profile.h"
@@ -26,8 +26,7 @@ std::optional<QByteArray> readRegularFile(const QString &path)
         TFileReader file(path);
         if (file.isRegular())
             return file.readAll(MaxStyleFileSize);
-    } catch (const TFileError &) {
-    }
+    } catch (const TFileError &) { }
     return std::nullopt;
 }
 
@@ -74,27 +73,58 @@ TStyleStore::TStyleStore(const QString &settingsFolder)
       FBackupFile(settingsFolder + QStringLiteral("kelvanecolors.ini.bak"))
 { }
 
-void TStyleStore::load()
+namespace {
+
+const QList<QByteArray> kStyleKeys = {"FG", "BG"};
+
+QByteArray listedName(const QByteArray &name)
 {
-    // All sections with their two values from one reading of the file: a style file of
-    // thousands of sections (damaged, or made by hand) must not take a read per value.
-    const QList<QByteArray> keys = {"FG", "BG"};
-    const QList<TProfile::TSectionValues> sections = startsFromStarterStyles()
-        ? TProfile::sectionValuesOf(starterStyleBytes(), keys)
-        : TProfile(FStyleFile).ReadSectionValues(keys);
+    QByteArray listed = name.left(StyleNameLength);
+    listed.append(StyleNameLength - listed.size(), ' ');
+    return listed;
+}
+
+QList<TColorStyle> stylesOf(const QList<TProfile::TSectionValues> &sections)
+{
     QList<TColorStyle> styles;
     styles.reserve(sections.size());
     for (const TProfile::TSectionValues &section : sections) {
         TColorStyle style;
-        style.Name = section.name.left(StyleNameLength);
-        style.Name.append(StyleNameLength - style.Name.size(), ' ');
+        style.Name = listedName(section.name);
         style.Foreground = TProfile::parseInteger(section.values.at(0).value_or(QByteArray()),
                                                   DefaultStyleForeground);
         style.Background = TProfile::parseInteger(section.values.at(1).value_or(QByteArray()),
                                                   DefaultStyleBackground);
         styles.append(style);
     }
-    FStyles = std::move(styles);
+    return styles;
+}
+
+} // namespace
+
+void TStyleStore::load()
+{
+    // All sections with their two values from one reading of the file: a style file of
+    // thousands of sections (damaged, or made by hand) must not take a read per value.
+    FStyles = stylesOf(startsFromStarterStyles()
+                           ? TProfile::sectionValuesOf(starterStyleBytes(), kStyleKeys)
+                           : TProfile(FStyleFile).ReadSectionValues(kStyleKeys));
+}
+
+QList<TColorStyle> TStyleStore::readStyles(const QString &styleFile)
+{
+    return stylesOf(TProfile(styleFile).ReadSectionValues(kStyleKeys));
+}
+
+std::optional<TColorStyle> TStyleStore::findStyle(const QList<TColorStyle> &styles,
+                                                  const QByteArray &name)
+{
+    const QByteArray listed = listedName(name);
+    for (const TColorStyle &style : styles) {
+        if (style.Name == listed)
+            return style;
+    }
+    return std::nullopt;
 }
 
 // Backup first, then the write, then the reload. The old bytes of both files are kept in

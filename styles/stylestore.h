@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The color styles of one settings folder: the style file "kelvanecolors.ini" (one section
 // per style, in list order, with the keys FG and BG) and its one-level backup
 // "kelvanecolors.ini.bak", a copy of the style file taken just before each change.
@@ -38,6 +40,14 @@ public:
     // Reads the style file afresh. The colors are read under the section's full name, also
     // when the name in the list is cut.
     void load();
+
+    // The styles of a style file of any name, as load() reads them: none when it is missing
+    // or unreadable.
+    static QList<TColorStyle> readStyles(const QString &styleFile);
+    // The style of that name in the list, the name compared as the list shows it (cut or
+    // filled up with spaces to StyleNameLength); nothing when there is none.
+    static std::optional<TColorStyle> findStyle(const QList<TColorStyle> &styles,
+                                                const QByteArray &name);
 
     // For a first start whose starter styles could not be written (installStarterStyles()
     // threw): until a style file is there, load() gives the starter styles from memory, and

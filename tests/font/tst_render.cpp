@@ -79,6 +79,35 @@ TRawRun renderRaw(const QList<QByteArray> &arguments)
     return run;
 }
 
+// Runs the renderer in a scratch folder holding the document doc.nfo and a style file
+// styles.ini (the arguments name them so); the bytes of the picture asked for, or nothing.
+struct TToolRun
+{
+    int exitCode = -1;
+    QString errors;
+    QByteArray picture;
+};
+TToolRun runTool(const QByteArray &document, const QStringList &arguments, const QString &picture)
+{
+    const QString dir = TScratch::folder(QStringLiteral("tool"));
+    TScratch::writeFile(dir + QStringLiteral("doc.nfo"), document);
+    TScratch::writeFile(dir + QStringLiteral("styles.ini"),
+                        "[dos style]\r\nFG=12632256\r\nBG=0\r\n[paper]\r\nFG=0\r\nBG=16777215\r\n");
+    QDir(dir).mkdir(QStringLiteral("out"));
+    QProcess process;
+    process.setWorkingDirectory(dir);
+    process.start(QStringLiteral(KELVANE_RENDER), arguments);
+    TToolRun run;
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.errors = QString::fromLocal8Bit(process.readAllStandardError());
+    QFile file(dir + picture);
+    if (file.open(QIODevice::ReadOnly))
+        run.picture = file.readAll();
+    return run;
+}
+
 // Code page 437 art that uses every cell but the line breaks: 16 cells a line.
 QByteArray everyCell()
 {
@@ -268,6 +297,116 @@ private slots:
         QVERIFY2(failed.errors.contains("Cannot read \"" + missing + "\""),
                  failed.errors.constData());
         QVERIFY(!TScratch::rawNames(dir).contains("out.png"));
+    }
+
+    // The picture's format, zoom and colors as the options ask. expected: "png WxH" with the
+    // colors of the first two cells' top left pixels (the art is a full block and a space),
+    // "svg" or "pdf" by the file's start, or the message of a run that writes nothing.
+    void optionsShapeThePicture_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QColor>("fg");
+        QTest::addColumn<QColor>("bg");
+        const QColor silver(192, 192, 192), black(0, 0, 0), white(255, 255, 255);
+        const QStringList doc {"doc.nfo"};
+        QTest::newRow("format by flag") << doc + QStringList {"--format", "svg", "out.pic"}
+                                        << "out.pic" << 0 << "<?xml" << silver << black;
+        QTest::newRow("format by name")
+            << doc + QStringList {"out.PDF"} << "out.PDF" << 0 << "%PDF-" << silver << black;
+        QTest::newRow("flag before name") << doc + QStringList {"--format", "png", "out.svg"}
+                                          << "out.svg" << 0 << "png 16x12" << silver << black;
+        QTest::newRow("zoom") << doc + QStringList {"--zoom", "3", "out.png"} << "out.png" << 0
+                              << "png 48x36" << silver << black;
+        QTest::newRow("style by name")
+            << doc + QStringList {"--style", "paper", "--styles", "styles.ini", "out.png"}
+            << "out.png" << 0 << "png 16x12" << black << white;
+        QTest::newRow("style with --bg")
+            << doc + QStringList {"--style", "paper",   "--styles", "styles.ini",
+                                  "--bg",    "0,0,255", "out.png"}
+            << "out.png" << 0 << "png 16x12" << black << QColor(0, 0, 255);
+        QTest::newRow("unknown style")
+            << doc + QStringList {"--style", "neon", "--styles", "styles.ini", "out.png"}
+            << "out.png" << 1
+            << "There is no style \"neon\" in \"styles.ini\"; its styles are: dos style, paper."
+            << black << black;
+        QTest::newRow("missing style file")
+            << doc + QStringList {"--style", "paper", "--styles", "none.ini", "out.png"}
+            << "out.png" << 1 << "Cannot read \"none.ini\"" << black << black;
+        QTest::newRow("zoom out of range")
+            << doc + QStringList {"--zoom", "65", "out.png"} << "out.png" << 1
+            << "\"65\" is no zoom" << black << black;
+        QTest::newRow("unknown format")
+            << doc + QStringList {"--format", "gif", "out.png"} << "out.png" << 1
+            << "\"gif\" is no picture format" << black << black;
+        QTest::newRow("thumbnail as SVG")
+            << doc + QStringList {"--thumbnail", "64", "--format", "svg", "out.svg"} << "out.svg"
+            << 1 << "draw PNG pictures" << black << black;
+    }
+    void optionsShapeThePicture()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, picture);
+        QFETCH(int, exitCode);
+        QFETCH(QString, expected);
+        QFETCH(QColor, fg);
+        QFETCH(QColor, bg);
+        const TToolRun run = runTool("\xDB ", arguments, picture);
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors));
+        if (exitCode != 0) {
+            QVERIFY2(run.errors.contains(expected), qPrintable(run.errors));
+            QVERIFY(run.picture.isEmpty());
+            return;
+        }
+        if (!expected.startsWith(QLatin1String("png "))) {
+            QVERIFY2(run.picture.startsWith(expected.toLatin1()), run.picture.left(40).constData());
+            return;
+        }
+        QImage image;
+        QVERIFY(image.loadFromData(run.picture, "png"));
+        const QStringList size = expected.mid(4).split(QLatin1Char('x'));
+        QCOMPARE(image.size(), QSize(size.at(0).toInt(), size.at(1).toInt()));
+        QCOMPARE(image.pixelColor(0, 0), fg);
+        QCOMPARE(image.pixelColor(image.width() - 1, image.height() - 1), bg);
+    }
+
+    // Many documents in one run: each drawn into the folder under its own name with the
+    // format's suffix; a document that cannot be read is reported and the others are drawn.
+    void batchGoesOnPastAFailure_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("png") << QStringList() << ".png";
+        QTest::newRow("svg") << QStringList {"--format", "svg"} << ".svg";
+        QTest::newRow("thumbnails") << QStringList {"--thumbnail", "32"} << ".png";
+    }
+    void batchGoesOnPastAFailure()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, suffix);
+        const QString dir = TScratch::folder(QStringLiteral("batch"));
+        QDir(dir).mkdir(QStringLiteral("out"));
+        QStringList documents;
+        for (const char *name : {"a.nfo", "missing.nfo", "b.diz", "c"}) {
+            documents << dir + QLatin1String(name);
+            if (QByteArray(name) != "missing.nfo")
+                TScratch::writeFile(documents.last(), "\xDB\xB1\r\n\xC4");
+        }
+        QProcess process;
+        process.start(QStringLiteral(KELVANE_RENDER),
+                      options + QStringList {"--batch", dir + "out"} + documents);
+        QVERIFY(process.waitForFinished(-1));
+        const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(errors.contains("Cannot read \"" + documents.at(1) + "\"")
+                     && errors.contains("1 of 4 documents were not drawn."),
+                 qPrintable(errors));
+        QStringList expected {"a" + suffix, "b" + suffix, "c" + suffix};
+        QCOMPARE(QDir(dir + "out").entryList(QDir::Files, QDir::Name), expected);
+        for (const QString &name : expected)
+            QVERIFY(QFileInfo(dir + "out/" + name).size() > 0);
     }
 
     void badInputGivesAMessage_data()

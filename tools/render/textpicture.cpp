@@ -1,209 +1,151 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "textpicture.h"
 
-#include "document/utf8art.h"
-#include "export/artraster.h"
 #include "base/errors.h"
-
-#include <QPainter>
+#include "document/textloader.h"
+#include "export/artraster.h"
+#include "export/documentcells.h"
+#include "export/pngwriter.h"
+#include "export/thumbnail.h"
+#include "platform/filename.h"
 
 #include <algorithm>
-#include <climits>
-#include <optional>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
-// A thumbnail draws at most a screenful and a half of the usual 80 columns.
-constexpr int kThumbnailLines = 100;
-constexpr int kThumbnailColumns = 80;
-
-// The lines drawn into a picture of exactly that size.
-QImage drawCells(const QList<QByteArrayView> &lines, const TGlyphSet &glyphs, QColor fg, QColor bg,
-                 QSize size)
+QRgb opaque(QRgb color)
 {
-    QImage image(size, QImage::Format_RGB32);
-    if (image.isNull())
-        throw TKelvaneError(QStringLiteral("Not enough memory for the picture."));
-    image.fill(bg);
-    const QRgb ink = fg.rgb();
-    for (qsizetype lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
-        const int top = int(lineIndex) * TGlyphSet::kHeight;
-        if (top >= image.height())
-            break;
+    return color | 0xFF000000u;
+}
+
+// The art in a PNG of exactly size pixels: text beyond it is cut off, room left over is
+// background.
+QByteArray fixedSizePng(const QByteArray &cells, const TRenderSettings &settings)
+{
+    const int zoom = settings.style.zoom;
+    const int width = settings.size.width();
+    const int height = settings.size.height();
+    const int linesShown = (height + TGlyphSet::kHeight * zoom - 1) / (TGlyphSet::kHeight * zoom);
+    const TArtRaster raster(artLines(cells).mid(0, linesShown), settings.glyphs);
+    const qint64 rowBytes = pngRowBytes(width, 1);
+    QByteArray rows((1 + rowBytes) * height, '\0');
+    std::vector<std::uint8_t> bits(std::size_t(raster.rowBytes()));
+    const qint64 inkWidth = std::min<qint64>(width, raster.width() * zoom);
+    for (qint64 y = 0; y < std::min<qint64>(height, raster.height() * zoom); ++y) {
+        if (y % zoom == 0)
+            raster.inkRow(y / zoom, bits.data());
+        auto *out = reinterpret_cast<std::uint8_t *>(rows.data()) + y * (1 + rowBytes) + 1;
+        for (qint64 x = 0; x < inkWidth; ++x) {
+            const qint64 column = x / zoom;
+            if ((bits[std::size_t(column / 8)] >> (7 - column % 8)) & 1)
+                out[x / 8] |= std::uint8_t(0x80 >> (x % 8));
+        }
+    }
+    return encodeIndexedPng(width, height,
+                            {opaque(settings.style.background), opaque(settings.style.foreground)},
+                            1, rows);
+}
+
+QString plural(qint64 count, const char *one, const char *many)
+{
+    return QString::number(count) + QLatin1Char(' ') + QLatin1String(count == 1 ? one : many);
+}
+
+// The cells cut to the whole cells a PNG at the zoom holds; warning says what was cut.
+QByteArray cutToPng(const QByteArray &cells, int zoom, QString &warning)
+{
+    const QList<QByteArrayView> lines = artLines(cells);
+    const qint64 maxCells = kMaxPngSide / (TGlyphSet::kWidth * zoom);
+    const qint64 maxLines = kMaxPngSide / (TGlyphSet::kHeight * zoom);
+    qint64 widest = 1;
+    for (QByteArrayView line : lines)
+        widest = std::max(widest, artCellCount(line));
+    if (widest <= maxCells && lines.size() <= maxLines)
+        return cells;
+    QByteArray cut;
+    for (qsizetype i = 0; i < std::min<qsizetype>(lines.size(), maxLines); ++i) {
+        const QByteArrayView line = lines.at(i);
         qint64 cell = 0;
-        for (char c : lines.at(lineIndex)) {
-            const int code = quint8(c);
-            if (code == '\t') {
-                cell = (cell / kArtTabCells + 1) * kArtTabCells;
-                continue;
-            }
-            if (cell * TGlyphSet::kWidth >= image.width())
+        qsizetype end = 0;
+        for (; end < line.size(); ++end) {
+            const qint64 next
+                = line[end] == '\t' ? (cell / kArtTabCells + 1) * kArtTabCells : cell + 1;
+            if (next > maxCells)
                 break;
-            const int left = int(cell++) * TGlyphSet::kWidth;
-            if (!glyphs.present.test(code))
-                continue; // NUL and 0xFF: the blank
-            for (int row = 0; row < TGlyphSet::kHeight && top + row < image.height(); ++row) {
-                auto *scan = reinterpret_cast<QRgb *>(image.scanLine(top + row));
-                for (int column = 0; column < TGlyphSet::kWidth && left + column < image.width();
-                     ++column) {
-                    if (glyphs.pixel(code, row, column))
-                        scan[left + column] = ink;
-                }
-            }
+            cell = next;
         }
+        if (i > 0)
+            cut += '\n';
+        cut += line.first(end);
     }
-    return image;
-}
-
-// True when the line draws nothing: spaces, tabs and blank glyphs only.
-bool isBlankLine(QByteArrayView line, const TGlyphSet &glyphs)
-{
-    return std::all_of(line.begin(), line.end(), [&glyphs](char c) {
-        const TGlyphSet::TRows &rows = glyphs.glyphs[quint8(c)];
-        return c == '\t' || !glyphs.present.test(quint8(c))
-            || std::all_of(rows.begin(), rows.end(), [](std::uint8_t row) { return row == 0; });
-    });
-}
-
-// The picture cut down to the whole cells that hold ink, so that the blank margins around the
-// art take no room in the thumbnail; one blank cell when nothing is drawn.
-QImage cropToInk(const QImage &picture, QColor bg)
-{
-    const QRgb background = bg.rgb();
-    int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto *scan = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width(); ++x) {
-            if (scan[x] == background)
-                continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    if (right < 0)
-        return picture.copy(0, 0, TGlyphSet::kWidth, TGlyphSet::kHeight);
-    constexpr int w = TGlyphSet::kWidth;
-    constexpr int h = TGlyphSet::kHeight;
-    left = left / w * w;
-    top = top / h * h;
-    right = (right / w + 1) * w;
-    bottom = (bottom / h + 1) * h;
-    return picture.copy(left, top, right - left, bottom - top);
-}
-
-// Each factor x factor block of pixels averaged into one (at the right and bottom edges, what
-// is left of the block). Whole factors keep every glyph row and column the same weight, so
-// thin lines and shades come out even rather than some dropped and some doubled.
-QImage shrink(const QImage &picture, int factor)
-{
-    QImage result((picture.width() + factor - 1) / factor, (picture.height() + factor - 1) / factor,
-                  QImage::Format_RGB32);
-    if (result.isNull())
-        throw TKelvaneError(QStringLiteral("Not enough memory for the picture."));
-    for (int y = 0; y < result.height(); ++y) {
-        auto *out = reinterpret_cast<QRgb *>(result.scanLine(y));
-        const int bottom = std::min((y + 1) * factor, picture.height());
-        for (int x = 0; x < result.width(); ++x) {
-            const int right = std::min((x + 1) * factor, picture.width());
-            int red = 0, green = 0, blue = 0;
-            for (int sy = y * factor; sy < bottom; ++sy) {
-                const auto *scan = reinterpret_cast<const QRgb *>(picture.constScanLine(sy));
-                for (int sx = x * factor; sx < right; ++sx) {
-                    red += qRed(scan[sx]);
-                    green += qGreen(scan[sx]);
-                    blue += qBlue(scan[sx]);
-                }
-            }
-            const int area = (bottom - y * factor) * (right - x * factor);
-            out[x] = qRgb((red + area / 2) / area, (green + area / 2) / area,
-                          (blue + area / 2) / area);
-        }
-    }
-    return result;
-}
-
-// The picture scaled to fit a side x side square, keeping its shape, with its longest side
-// exactly `side` (file managers lay thumbnails out by that side). A small picture grows by a
-// whole factor, each pixel a crisp square; a large one shrinks by the whole factor that fits
-// when that fills at least four fifths of the square, else smoothly to the exact fit. What a
-// whole factor leaves over is filled with the background: the art starts at the top,
-// centred across.
-QImage fitInSquare(const QImage &picture, QColor bg, int side)
-{
-    const int longest = std::max(picture.width(), picture.height());
-    QImage scaled;
-    if (longest <= side) {
-        const int factor = side / longest;
-        scaled = picture.scaled(picture.size() * factor, Qt::IgnoreAspectRatio,
-                                Qt::FastTransformation);
-    } else {
-        const int factor = (longest + side - 1) / side;
-        if (5 * longest < 4 * side * factor)
-            return picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        scaled = shrink(picture, factor);
-    }
-    const bool wide = scaled.width() >= scaled.height();
-    const QSize padded(wide ? side : scaled.width(), wide ? scaled.height() : side);
-    if (padded == scaled.size())
-        return scaled;
-    QImage result(padded, QImage::Format_RGB32);
-    result.fill(bg);
-    QPainter painter(&result);
-    painter.drawImage((padded.width() - scaled.width()) / 2, 0, scaled);
-    return result;
+    warning = QStringLiteral("the document needs a picture of %1 x %2 pixels, more than the %3 x "
+                             "%3 that can be drawn: lines were cut, the picture shows the %4 and "
+                             "%5 that fit.")
+                  .arg(widest * TGlyphSet::kWidth * zoom)
+                  .arg(qint64(lines.size()) * TGlyphSet::kHeight * zoom)
+                  .arg(kMaxPngSide)
+                  .arg(plural(std::min(widest, maxCells), "column", "columns"),
+                       plural(std::min<qint64>(lines.size(), maxLines), "line", "lines"));
+    return cut;
 }
 
 } // namespace
 
-QByteArray documentCells(const QByteArray &fileBytes, bool whole)
+QByteArray readFileStart(const QString &path, qsizetype max)
 {
-    if (whole) {
-        std::optional<TUtf8Art> art = asCp437Art(fileBytes);
-        return art ? std::move(art->cp437) : fileBytes;
+    const int file = ::open(fileNameBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (file < 0)
+        throw TFileError(fileErrorMessage(QStringLiteral("read"), path, errno), errno);
+    QByteArray bytes;
+    qsizetype got = 0;
+    while (got < max) {
+        bytes.resize(std::min(max, std::max<qsizetype>(got * 2, 64 * 1024)));
+        const ssize_t n = ::read(file, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(file);
+            throw TFileError(fileErrorMessage(QStringLiteral("read"), path, error), error);
+        }
+        if (n == 0)
+            break;
+        got += n;
     }
-    TUtf8ArtDecoder decoder;
-    const QByteArrayView cells = decoder.feed(fileBytes);
-    return decoder.failed() ? fileBytes : cells.toByteArray();
+    ::close(file);
+    bytes.truncate(got);
+    return bytes;
 }
 
-TTextPicture drawText(const QList<QByteArrayView> &lines, const TGlyphSet &glyphs, QColor fg,
-                      QColor bg, QSize size)
+TRendered renderDocument(const QString &document, const QString &picture,
+                         const TRenderSettings &settings)
 {
-    TTextPicture picture;
-    if (size.isValid()) {
-        picture.needed = size;
-        picture.image = drawCells(lines, glyphs, fg, bg, size);
-        return picture;
+    TRendered rendered;
+    if (settings.thumbnailSide > 0) {
+        const QByteArray start = readFileStart(document, kThumbnailReadLimit);
+        const QByteArray cells = documentCells(start, start.size() < kThumbnailReadLimit);
+        rendered.files.append({picture,
+                               drawThumbnail(cells, settings.glyphs, settings.style.foreground,
+                                             settings.style.background, settings.thumbnailSide)
+                                   .png()});
+        return rendered;
     }
-    qint64 cells = 1; // an empty document still makes a (blank) picture
-    for (QByteArrayView line : lines)
-        cells = std::max(cells, artCellCount(line));
-    const qint64 width = cells * TGlyphSet::kWidth;
-    const qint64 height = qint64(lines.size()) * TGlyphSet::kHeight;
-    picture.needed
-        = QSize(int(std::min<qint64>(width, INT_MAX)), int(std::min<qint64>(height, INT_MAX)));
-    // Whole cells only: a glyph cut in half would look like a different one.
-    constexpr int maxWidth = kMaxPictureSide / TGlyphSet::kWidth * TGlyphSet::kWidth;
-    constexpr int maxHeight = kMaxPictureSide / TGlyphSet::kHeight * TGlyphSet::kHeight;
-    picture.cut = width > maxWidth || height > maxHeight;
-    picture.image = drawCells(
-        lines, glyphs, fg, bg,
-        QSize(int(std::min<qint64>(width, maxWidth)), int(std::min<qint64>(height, maxHeight))));
-    return picture;
-}
-
-QImage drawThumbnail(QByteArrayView cells, const TGlyphSet &glyphs, QColor fg, QColor bg, int side)
-{
-    QList<QByteArrayView> lines = artLines(cells);
-    const auto firstDrawn = std::find_if(
-        lines.cbegin(), lines.cend(), [&glyphs](auto line) { return !isBlankLine(line, glyphs); });
-    lines = lines.mid(firstDrawn - lines.cbegin(), kThumbnailLines);
-    int columns = 1;
-    for (QByteArrayView line : lines)
-        columns = std::max(columns, int(std::min<qint64>(artCellCount(line), kThumbnailColumns)));
-    const QSize size(columns * TGlyphSet::kWidth,
-                     std::max(1, int(lines.size())) * TGlyphSet::kHeight);
-    return fitInSquare(cropToInk(drawCells(lines, glyphs, fg, bg, size), bg), bg, side);
+    const QByteArray bytes = readFileStart(document, TTextLoader::kMaxFileSize + 1);
+    if (bytes.size() > TTextLoader::kMaxFileSize)
+        throw TFileError(TTextLoader::tooLargeMessage(document, TTextLoader::kMaxFileSize));
+    QByteArray cells = documentCells(bytes);
+    if (settings.size.isValid()) {
+        rendered.files.append({picture, fixedSizePng(cells, settings)});
+        return rendered;
+    }
+    if (settings.format == TExportFormat::Png)
+        cells = cutToPng(cells, settings.style.zoom, rendered.warning);
+    TExportOptions options;
+    options.style = settings.style;
+    rendered.files = encodeExport(cells, settings.format, options, picture, settings.glyphs);
+    return rendered;
 }

@@ -1,45 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "export/artexport.h"
 #include "font/glyphset.h"
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QColor>
-#include <QImage>
 #include <QList>
 #include <QSize>
+#include <QString>
 
-// A document's cells drawn through the glyph source, with nothing of Qt's text layout or fonts
-// in between: one 8 x 12 cell per byte, lines 12 pixels apart, tabs to the next multiple of 8
-// cells, NUL and 0xFF blank.
-
-// The bytes the text area holds for a file's bytes: UTF-8 text art as the code page 437 bytes
-// it stands for, decided as the text area decides it, anything else as it is. With `whole`
-// false the bytes are only the start of the file: the decision is made on them, and a
-// character cut at their end is left out.
-QByteArray documentCells(const QByteArray &fileBytes, bool whole = true);
-
-struct TTextPicture
+// What a run of the renderer draws, the same for every document it is given.
+struct TRenderSettings
 {
-    QImage image;
-    QSize needed; // the picture the whole document needs, in pixels
-    bool cut = false; // lines were cut: the document needs more than the largest picture
+    TExportFormat format = TExportFormat::Png;
+    TExportStyle style;
+    QSize size; // a PNG of exactly this size in pixels, or the art's own size
+    int thumbnailSide = 0; // a thumbnail (a PNG) of that longest side, or none
+    TGlyphSet glyphs;
 };
 
 // The largest side of a picture, in pixels.
-constexpr int kMaxPictureSide = 32767;
+inline constexpr int kMaxPictureSide = int(kMaxPngSide);
 
-// The lines drawn into a picture of the given size; text beyond it is cut off, room left over
-// is background. Without a size, the picture is as wide as the widest line and 12 pixels high
-// per line, and as much of it as fits whole cells into the largest picture.
-TTextPicture drawText(const QList<QByteArrayView> &lines, const TGlyphSet &glyphs, QColor fg,
-                      QColor bg, QSize size = QSize());
+struct TRendered
+{
+    QList<TExportFile> files; // in memory, not written yet
+    QString warning; // what was left out of the picture, or nothing
+};
 
-// The largest thumbnail side, in pixels.
-constexpr int kMaxThumbnailSide = 4096;
+// Reads the document (by its name's bytes; a FIFO as it comes) and draws it for the picture
+// file, as the settings ask. A PNG of the art's own size that would be larger than a PNG may
+// be is cut to the whole cells that fit, with a warning. Throws TKelvaneError naming the
+// file and the reason.
+TRendered renderDocument(const QString &document, const QString &picture,
+                         const TRenderSettings &settings);
 
-// The small picture file managers show: the first 100 lines of the cells that draw anything
-// (blank lines at the top are left out), each cut at 80 columns, without their blank margins,
-// fitted into a side x side square (its longest side is `side`).
-QImage drawThumbnail(QByteArrayView cells, const TGlyphSet &glyphs, QColor fg, QColor bg, int side);
+// Up to max bytes from the start of the file, opened by its name's bytes.
+QByteArray readFileStart(const QString &path, qsizetype max);
