@@ -334,9 +334,12 @@ private slots:
         QTest::addColumn<QStringList>("entries"); // captions; "-name" for a separator
 
         QTest::newRow("File") << "mmiFile"
-                              << "&File"
-                              << QStringList {"&New",  "&Open",        "&Recent Files", "-N1",
-                                              "&Save", "Save &As ...", "-miSeparator1", "&Exit"};
+                              << "&File" << QStringList {"&New",          "&Open",
+                                                         "&Recent Files", "-N1",
+                                                         "&Save",         "Save &As ...",
+                                                         "&Export...",    "-N2",
+                                                         "&Print...",     "Print Pre&view...",
+                                                         "-miSeparator1", "&Exit"};
         QTest::newRow("Internet") << "mmiHelp"
                                   << "&Internet"
                                   << QStringList {"Visit &Ostreva", "Kelvane On The &Web", "-N3",
