@@ -231,6 +231,10 @@ void TExportCommands::printTo(QPrinter &printer)
     job.background = FTextArea->backgroundColor().rgb();
     job.options = FPrintOptions;
     job.title = documentTitle();
+    if (printer.printRange() == QPrinter::PageRange) {
+        job.fromPage = printer.fromPage();
+        job.toPage = printer.toPage();
+    }
     printArt(painter, printer, job);
     painter.end();
 }

@@ -74,8 +74,11 @@ TPrintLayout printArt(QPainter &painter, QPagedPaintDevice &device, const TPrint
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     const double scale = layout.scale;
-    for (qsizetype page = 0; page < layout.pages.size(); ++page) {
-        if (page > 0)
+    const qsizetype first = job.fromPage > 0 ? job.fromPage - 1 : 0;
+    const qsizetype last = job.toPage > 0 ? std::min<qsizetype>(job.toPage, layout.pages.size())
+                                          : layout.pages.size();
+    for (qsizetype page = first; page < last; ++page) {
+        if (page > first)
             device.newPage();
         const TPrintPage &lines = layout.pages.at(page);
         if (job.options.header) {

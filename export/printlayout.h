@@ -56,10 +56,15 @@ struct TPrintJob
     QRgb background = qRgb(0, 0, 0);
     TPrintOptions options;
     QString title; // the header's name of the document
+    // The pages printed, counted from 1 (0 to 0: all of them); the header still counts
+    // every page.
+    int fromPage = 0;
+    int toPage = 0;
 };
 
 // Prints the art on the device's pages: the painter is active on the device, its origin the
-// top left corner of the printable area; each page after the first begins with newPage().
+// top left corner of the printable area; each page printed after the first begins with
+// newPage().
 // Returns the layout it printed. The ink is filled as whole-pixel rectangles, never smoothed.
 TPrintLayout printArt(QPainter &painter, QPagedPaintDevice &device, const TPrintJob &job,
                       const TGlyphSet &glyphs = displayFontGlyphs());

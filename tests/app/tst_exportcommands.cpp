@@ -136,6 +136,40 @@ class TestExportCommands : public QObject
         return inverted ? TExportStyle {bg, fg, zoom} : TExportStyle {fg, bg, zoom};
     }
 
+    // 288 dots per inch on a page of whole points with half-inch margins: the printable
+    // area is 2112 x 2912 dots, room for 80 columns at 3 dots a pixel.
+    static constexpr int kDpi = 288;
+    static constexpr int kMargin = kDpi / 2;
+    static constexpr int kScale = 3;
+
+    // File > Print... to a PDF file, the dialog answered by choose and accepted; the pages
+    // printed as pictures.
+    QList<QImage> printThroughDialog(TKelvane &window, std::function<void(QPrintDialog *)> choose)
+    {
+        const QString pdf = TScratch::folder(QStringLiteral("print")) + QStringLiteral("art.pdf");
+        bool shown = false;
+        whenDialogShows<QPrintDialog>([&](QPrintDialog *dialog) {
+            shown = true;
+            QCOMPARE(dialog->objectName(), QStringLiteral("pdPrint"));
+            QVERIFY(namedChild<QCheckBox>(dialog, QStringLiteral("chkPrintColors")));
+            QVERIFY(namedChild<QCheckBox>(dialog, QStringLiteral("chkPrintHeader")));
+            QPrinter *printer = dialog->printer();
+            printer->setOutputFileName(pdf);
+            printer->setResolution(kDpi);
+            printer->setPageLayout(QPageLayout(QPageSize(QSizeF(600, 800), QPageSize::Point),
+                                               QPageLayout::Portrait, QMarginsF(36, 36, 36, 36),
+                                               QPageLayout::Point));
+            choose(dialog);
+            // Accepted as it stands: the dialog's own accept() would take the printer's
+            // settings from its fields.
+            dialog->done(QDialog::Accepted);
+        });
+        trigger(window, "mmiPrint");
+        if (!shown)
+            return {};
+        return pdfPages(pdf, kDpi);
+    }
+
 private slots:
     void init() { TDialogSeams::clear(); }
 
@@ -152,10 +186,13 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("inverted");
         QTest::addColumn<int>("zoom");
-        QTest::newRow("png") << "art.png" << false << 1;
-        QTest::newRow("svg inverted") << "art.svg" << true << 1;
-        QTest::newRow("pdf zoomed") << "art.PDF" << false << 3;
-        QTest::newRow("png inverted zoomed") << "art.png" << true << 2;
+        QTest::addColumn<int>("lines");
+        QTest::newRow("png") << "art.png" << false << 1 << 5;
+        QTest::newRow("svg inverted") << "art.svg" << true << 1 << 5;
+        QTest::newRow("pdf zoomed") << "art.PDF" << false << 3 << 5;
+        QTest::newRow("png inverted zoomed") << "art.png" << true << 2 << 5;
+        // 48 pixels a line: a PNG holds 682 lines, the rest go to a second one.
+        QTest::newRow("png in two parts") << "art.png" << false << 4 << 700;
     }
 
     void exportWritesTheArtAsShown()
@@ -163,7 +200,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, inverted);
         QFETCH(int, zoom);
-        const QByteArray text = numberedLines(5) + "\r\n\t\xB0\xB1\xB2";
+        QFETCH(int, lines);
+        const QByteArray text = numberedLines(lines) + "\r\n\t\xB0\xB1\xB2";
         const auto window = makeWindow(text);
         namedChild<QCheckBox>(window.get(), QStringLiteral("chkInvert"))->setChecked(inverted);
         window->textArea()->setZoom(zoom);
@@ -175,13 +213,39 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().objectName, QStringLiteral("sdExport"));
 
-        const QString expected = TScratch::folder(QStringLiteral("expected")) + name;
+        const QString expectedDir = TScratch::folder(QStringLiteral("expected"));
         TExportOptions options;
         options.style = styleOnScreen(*window, inverted, zoom);
-        QCOMPARE(exportArt(text, *exportFormatOfFile(name), options, expected),
-                 QStringList {expected});
-        QCOMPARE(TScratch::readFile(dir + name), TScratch::readFile(expected));
-        QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList {name});
+        exportArt(text, *exportFormatOfFile(name), options, expectedDir + name);
+        const QStringList expected = QDir(expectedDir).entryList(QDir::Files);
+        QCOMPARE(QDir(dir).entryList(QDir::Files), expected);
+        for (const QString &file : expected)
+            QVERIFY2(TScratch::readFile(dir + file) == TScratch::readFile(expectedDir + file),
+                     qPrintable(file));
+    }
+
+    // A file that is there is replaced only when the user agrees; No is the default answer.
+    void exportAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::newRow("yes") << QMessageBox::Yes;
+        QTest::newRow("no") << QMessageBox::No;
+    }
+
+    void exportAsksBeforeReplacing()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        const auto window = makeWindow(numberedLines(2));
+        const QString path = TScratch::folder(QStringLiteral("out")) + QStringLiteral("a.svg");
+        TScratch::writeFile(path, "before");
+        TDialogSeams::queueFileName(path);
+        TDialogSeams::queueAnswer(answer);
+        trigger(*window, "mmiExport");
+        const QList<TDialogSeams::TShown> shown = TDialogSeams::takeShown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.last().objectName, QStringLiteral("replaceExportPrompt"));
+        QVERIFY(shown.last().text.contains(path));
+        QCOMPARE(TScratch::readFile(path) == "before", answer == QMessageBox::No);
     }
 
     // With the box checked in the dialog, only the lines the window shows: from the first
@@ -301,38 +365,18 @@ private slots:
         constexpr int kLines = 170;
         const QByteArray text = numberedLines(kLines);
         const auto window = makeWindow(text);
-        const QString pdf = TScratch::folder(QStringLiteral("print")) + QStringLiteral("art.pdf");
-        // 288 dots per inch on a page of whole points with half-inch margins: the printable
-        // area is 2112 x 2912 dots, room for 80 columns at 3 dots a pixel.
-        constexpr int kDpi = 288;
-        constexpr int kMargin = kDpi / 2;
-        constexpr int kScale = 3;
-        bool shown = false;
-        whenDialogShows<QPrintDialog>([&](QPrintDialog *dialog) {
-            shown = true;
-            QCOMPARE(dialog->objectName(), QStringLiteral("pdPrint"));
+        bool defaults = false;
+        const QList<QImage> pages = printThroughDialog(*window, [&](QPrintDialog *dialog) {
             auto *colorBox = namedChild<QCheckBox>(dialog, QStringLiteral("chkPrintColors"));
             auto *headerBox = namedChild<QCheckBox>(dialog, QStringLiteral("chkPrintHeader"));
-            QVERIFY(colorBox && headerBox);
-            QVERIFY(!colorBox->isChecked() && headerBox->isChecked()); // the defaults
+            defaults = !colorBox->isChecked() && headerBox->isChecked();
             colorBox->setChecked(colors);
             headerBox->setChecked(header);
-            QPrinter *printer = dialog->printer();
-            printer->setOutputFileName(pdf);
-            printer->setResolution(kDpi);
-            printer->setPageLayout(QPageLayout(QPageSize(QSizeF(600, 800), QPageSize::Point),
-                                               QPageLayout::Portrait, QMarginsF(36, 36, 36, 36),
-                                               QPageLayout::Point));
-            // Accepted as it stands: the dialog's own accept() would take the printer's
-            // settings from its fields.
-            dialog->done(QDialog::Accepted);
         });
-        trigger(*window, "mmiPrint");
-        QVERIFY(shown);
+        QVERIFY(defaults);
         QCOMPARE(window->findChild<QAction *>(QStringLiteral("mmiPrint"))->shortcut(),
                  QKeySequence(QStringLiteral("Ctrl+P")));
 
-        const QList<QImage> pages = pdfPages(pdf, kDpi);
         QCOMPARE(pages.size(), 3);
         const QRgb ink = colors ? window->textArea()->textColor().rgb() : qRgb(0, 0, 0);
         const QRgb paper
@@ -375,6 +419,29 @@ private slots:
                 QCOMPARE(page.pixel(kMargin + reference.width() + 1, y) & 0xFFFFFF, 0xFFFFFFu);
         }
         QCOMPARE(line, kLines);
+    }
+
+    // A range of pages prints just those pages, numbered as in the whole; the choices of the
+    // last print are kept for the next.
+    void printOnlyTheChosenPages()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+            QSKIP("pdftoppm (poppler-utils) is not installed");
+        const auto window = makeWindow(numberedLines(170));
+        const QList<QImage> all = printThroughDialog(*window, [](QPrintDialog *dialog) {
+            namedChild<QCheckBox>(dialog, QStringLiteral("chkPrintColors"))->setChecked(true);
+        });
+        QCOMPARE(all.size(), 3);
+        bool kept = false;
+        const QList<QImage> chosen = printThroughDialog(*window, [&kept](QPrintDialog *dialog) {
+            kept = namedChild<QCheckBox>(dialog, QStringLiteral("chkPrintColors"))->isChecked();
+            dialog->printer()->setPrintRange(QPrinter::PageRange);
+            dialog->printer()->setFromTo(2, 3);
+        });
+        QVERIFY(kept);
+        QCOMPARE(chosen.size(), 2);
+        QVERIFY(chosen.at(0) == all.at(1));
+        QVERIFY(chosen.at(1) == all.at(2));
     }
 
     // The preview shows the options and follows them at once.
