@@ -18,8 +18,10 @@
 
 #include "ui_kelvane.h"
 
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -105,6 +107,13 @@ QFileDialog *TExportCommands::exportDialog()
         for (const TExportFilter &filter : kExportFilters)
             if (filter.filter == chosen)
                 sdExport->setDefaultSuffix(filter.suffix);
+    });
+    // As in the document's file dialogs: the name field's completion list, left open when
+    // Enter in it chose the file, closes with the dialog.
+    connect(sdExport, &QDialog::finished, sdExport, [this] {
+        for (QCompleter *completer : sdExport->findChildren<QCompleter *>())
+            if (completer->popup()->isVisible())
+                completer->popup()->hide();
     });
     chkExportInView = new QCheckBox(QStringLiteral("Only the lines shown in the window"), sdExport);
     chkExportInView->setObjectName(QStringLiteral("chkExportInView"));

@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -153,6 +154,14 @@ class TestExportCommands : public QObject
             QCOMPARE(dialog->objectName(), QStringLiteral("pdPrint"));
             QVERIFY(namedChild<QCheckBox>(dialog, QStringLiteral("chkPrintColors")));
             QVERIFY(namedChild<QCheckBox>(dialog, QStringLiteral("chkPrintHeader")));
+            // The options are a tab of the dialog's own.
+            auto *options = namedChild<QWidget>(dialog, QStringLiteral("paPrintOptions"));
+            bool inTab = false;
+            for (QTabWidget *tabs : dialog->findChildren<QTabWidget *>())
+                inTab = inTab
+                    || (tabs->indexOf(options) >= 0
+                        && tabs->tabText(tabs->indexOf(options)) == QStringLiteral("Text art"));
+            QVERIFY(inTab);
             QPrinter *printer = dialog->printer();
             printer->setOutputFileName(pdf);
             printer->setResolution(kDpi);
