@@ -58,6 +58,7 @@ TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent)
     connectHandlers();
     setUpFindBar();
     setUpEncodingNote();
+    setUpExport();
     FormCreate();
 }
 
@@ -198,7 +199,7 @@ void TKelvane::setUpToolBar()
 void TKelvane::setUpMenus()
 {
     const std::initializer_list<std::pair<QMenu *, QStringList>> separatorNames = {
-        {ui->mmiFile, {QStringLiteral("N1"), QStringLiteral("miSeparator1")}},
+        {ui->mmiFile, {QStringLiteral("N1"), QStringLiteral("N2"), QStringLiteral("miSeparator1")}},
         {ui->mmiHelp, {QStringLiteral("N3")}},
         {ui->Help1, {}},
     };

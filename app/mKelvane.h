@@ -18,7 +18,8 @@
 // its bytes for web addresses (links/) and fills the link menu; the character palette
 // (app/palette) puts its bytes into the text area (linkcommands.cpp). The find bar (app/find)
 // under the text area searches the document's bytes; the status bar says "UTF-8" while the
-// document came from UTF-8 text art (findcommands.cpp). Modal questions go through
+// document came from UTF-8 text art (findcommands.cpp). The art is exported as pictures and
+// printed by TExportCommands (exportcommands.cpp). Modal questions go through
 // platform/gui/dialogseams.h, errors through the guard of platform/gui/errorbox.h.
 
 #include "styles/gui/stylehost.h"
@@ -47,6 +48,7 @@ class TLoadProgress;
 class TTextArea;
 class TNFOAbout;
 class TColorEditor;
+class TExportCommands;
 class TStatusHints;
 
 namespace Ui {
@@ -179,6 +181,12 @@ private:
     void setUpEncodingNote();
     void showEncoding();
 
+    // File > Export..., Print... and Print Preview... (exportcommands.cpp).
+    void setUpExport();
+    void mmiExportClick();
+    void mmiPrintClick();
+    void mmiPrintPreviewClick();
+
     std::unique_ptr<Ui::TKelvane> ui;
     TDocument *FDocument = nullptr; // shown and edited by meNFOFile
     TKelvaneFolders FFolders;
@@ -209,4 +217,5 @@ private:
     TLoadProgress *FLoadProgress = nullptr; // a long load's progress; Escape stops it
     QLabel *lbEncoding = nullptr; // "UTF-8" in the status bar; made when first needed
     TStatusHints *FHints = nullptr; // the status bar's hints, and what commands say there
+    TExportCommands *FExport = nullptr; // the export and print commands
 };

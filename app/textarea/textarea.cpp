@@ -1308,6 +1308,12 @@ int TTextArea::visibleLines() const
     return std::max(1, rasterSize().height() / FLineHeight);
 }
 
+qsizetype TTextArea::lineCountInView() const
+{
+    const qsizetype inView = (rasterSize().height() + FLineHeight - 1) / FLineHeight;
+    return std::max<qsizetype>(1, std::min(inView, buffer().lineCount() - firstVisibleLine()));
+}
+
 int TTextArea::visibleColumns() const
 {
     return std::max(1, rasterSize().width() / FCellWidth);

@@ -102,6 +102,10 @@ public:
     QRect cellRect(qsizetype pos) const;
     qsizetype positionUnder(const QPoint &point) const;
     void ensureVisible(qsizetype pos);
+    // The document's lines in view, the last one whole or in part: the first of them, and
+    // how many (at least one).
+    qsizetype firstLineInView() const { return firstVisibleLine(); }
+    qsizetype lineCountInView() const;
 
     // Test seam: where the primary selection is taken from and offered to. By default the
     // desktop's (TPrimarySelection); a test gives one of its own where the platform has none.

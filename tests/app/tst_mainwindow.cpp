@@ -337,7 +337,9 @@ private slots:
                               << "&File" << QStringList {"&New",           "&Open",
                                                          "&Recent Files",  "-N1",
                                                          "&Save",          "Save &As ...",
-                                                         "&Properties...", "-miSeparator1",
+                                                         "&Export...",     "&Properties...",
+                                                         "-N2",            "&Print...",
+                                                         "Print Pre&view...", "-miSeparator1",
                                                          "&Exit"};
         QTest::newRow("Internet") << "mmiHelp"
                                   << "&Internet"
