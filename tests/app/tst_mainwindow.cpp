@@ -337,7 +337,7 @@ private slots:
                               << "&File" << QStringList {"&New",           "&Open",
                                                          "&Recent Files",  "-N1",
                                                          "&Save",          "Save &As ...",
-                                                         "&Export...",     "&Properties...",
+                                                         "&Export...",     "Propert&ies...",
                                                          "-N2",            "&Print...",
                                                          "Print Pre&view...", "-miSeparator1",
                                                          "&Exit"};

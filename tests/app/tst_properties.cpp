@@ -218,7 +218,7 @@ private slots:
         QFETCH(bool, hasRecord);
         QFETCH(QStringList, fields);
         QVERIFY(properties()->isEnabled());
-        QCOMPARE(properties()->text(), QStringLiteral("&Properties..."));
+        QCOMPARE(properties()->text(), QStringLiteral("Propert&ies..."));
         QVERIFY(!properties()->statusTip().isEmpty());
 
         open(file);
