@@ -14,9 +14,9 @@
 #include "app/textarea/textarea.h"
 #include "document/document.h"
 #include "platform/appinfo.h"
+#include "platform/filename.h"
 #include "platform/gui/dialogseams.h"
 #include "platform/gui/errorbox.h"
-#include "platform/filename.h"
 
 #include "ui_kelvane.h"
 
@@ -24,7 +24,6 @@
 #include <QCompleter>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
@@ -32,6 +31,7 @@
 #include <QScopeGuard>
 #include <QStatusBar>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -190,14 +190,10 @@ bool TKelvane::QuerySaveChanges()
 // Throws TFileError naming the file and the reason when it could not be written.
 void TKelvane::writeDocument(const QString &path)
 {
-    finishSaving();
-    QString failure;
-    FSaveFailure = &failure;
-    const auto forget = qScopeGuard([this] { FSaveFailure = nullptr; });
+    settleDocument();
     saveDocument(path, [] {});
-    finishSaving();
-    if (!failure.isEmpty())
-        throw TFileError(failure);
+    if (const std::optional<QString> failure = waitForSave())
+        throw TFileError(*failure);
 }
 
 // Writes the text to path, then runs `saved`. A big document is written in the background:
@@ -205,8 +201,7 @@ void TKelvane::writeDocument(const QString &path)
 // and a failure is shown then instead. A small one is written at once, and a failure thrown.
 void TKelvane::saveDocument(const QString &path, std::function<void()> saved)
 {
-    finishSaving();
-    FDocument->finishLoading();
+    settleDocument();
     if (FDocument->buffer().size() < kBackgroundSaveSize) {
         FDocument->saveToFile(path);
         saved();
@@ -222,17 +217,31 @@ void TKelvane::saveDocument(const QString &path, std::function<void()> saved)
     ui->sbarMain->showMessage(kSaving);
 }
 
-// Returns once no save is running. The window paints meanwhile, but the user's keys and
-// clicks wait until the write has ended, so no command starts in between; a failure of that
-// save has been reported when this returns.
-void TKelvane::finishSaving()
+// Waits for a save in progress, the window painting meanwhile, and returns its failure, which
+// is then not shown.
+std::optional<QString> TKelvane::waitForSave()
 {
-    if (!FDocument->isSaving())
-        return;
-    QEventLoop wait;
-    connect(FDocument, &TDocument::saveFinished, &wait, &QEventLoop::quit);
-    connect(FDocument, &TDocument::saveFailed, &wait, &QEventLoop::quit);
-    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    const bool taken = std::exchange(FSaveFailureTaken, true);
+    const auto restore = qScopeGuard([this, taken] { FSaveFailureTaken = taken; });
+    return FDocument->waitForSaveKeepingWindowPainted();
+}
+
+// Ends what the document is still doing before a command uses it: a save in progress (its
+// failure shown) and a load in progress. Until then, the name and the text are still those of
+// the document before it.
+void TKelvane::settleDocument()
+{
+    if (const std::optional<QString> failure = waitForSave())
+        showErrorBox(this, *failure);
+    FDocument->finishLoading();
+}
+
+// The one way out of the current document (Open, New, a drop, a recent file, closing): the
+// document settles, then unsaved changes are offered for saving. False when the user stays.
+bool TKelvane::leaveDocument()
+{
+    settleDocument();
+    return QuerySaveChanges();
 }
 
 // A background save has ended, without failure or with this message.
@@ -244,9 +253,7 @@ void TKelvane::savingEnded(const QString &failure)
     if (failure.isEmpty()) {
         if (saved)
             saved();
-    } else if (FSaveFailure) {
-        *FSaveFailure = failure;
-    } else {
+    } else if (!FSaveFailureTaken) {
         showErrorBox(this, failure);
     }
 }
@@ -268,9 +275,7 @@ QString TKelvane::askSaveFileName(const QString &initialName)
 
 void TKelvane::actionOpenExecute()
 {
-    finishSaving();
-    FDocument->finishLoading();
-    if (!QuerySaveChanges())
+    if (!leaveDocument())
         return;
     AddRecentFile(FFileName);
     const QString chosen = execFileDialog(*openDialog(), FFileName);
@@ -281,9 +286,7 @@ void TKelvane::actionOpenExecute()
 
 void TKelvane::mmiNewClick()
 {
-    finishSaving();
-    FDocument->finishLoading();
-    if (!QuerySaveChanges())
+    if (!leaveDocument())
         return;
     AddRecentFile(FFileName);
     ForgetHyperlinks();
@@ -292,12 +295,9 @@ void TKelvane::mmiNewClick()
     FModified = false;
 }
 
-// Save and Save As first finish a load or a save in progress: until it ends, the name and the
-// text are still those of the document before it.
 void TKelvane::tbtSaveClick()
 {
-    finishSaving();
-    FDocument->finishLoading();
+    settleDocument();
     if (FFileName.isEmpty()) {
         tbtSaveAsClick();
         return;
@@ -307,8 +307,7 @@ void TKelvane::tbtSaveClick()
 
 void TKelvane::tbtSaveAsClick()
 {
-    finishSaving();
-    FDocument->finishLoading();
+    settleDocument();
     const QString chosen = askSaveFileName(FFileName);
     if (chosen.isEmpty())
         return;
@@ -334,15 +333,12 @@ void TKelvane::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     // The prompt and the load run after the drop has ended, not inside the drag loop.
     QMetaObject::invokeMethod(
-            this, [this, path] { guarded(this, [&] { WMDropFiles(path); }); },
-            Qt::QueuedConnection);
+        this, [this, path] { guarded(this, [&] { WMDropFiles(path); }); }, Qt::QueuedConnection);
 }
 
 void TKelvane::WMDropFiles(const QString &path)
 {
-    finishSaving();
-    FDocument->finishLoading();
-    if (!QuerySaveChanges())
+    if (!leaveDocument())
         return;
     OpenDocument(path);
 }

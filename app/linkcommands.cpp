@@ -5,7 +5,6 @@
 #include "app/palette/charsetpalette.h"
 #include "app/statushints.h"
 #include "app/textarea/textarea.h"
-#include "widgets/toolbarimages.h"
 #include "document/document.h"
 #include "links/linkscan.h"
 #include "links/linkurl.h"
@@ -14,6 +13,7 @@
 #include "platform/gui/desktopurl.h"
 #include "platform/gui/errorbox.h"
 #include "settings/shortencaption.h"
+#include "widgets/toolbarimages.h"
 
 #include "ui_kelvane.h"
 
@@ -67,14 +67,12 @@ void TKelvane::ScanHyperlinks()
     FLinks.clear();
     for (const QByteArrayView link : found)
         FLinks.append(link.first(qMin(link.size(), kKeptLinkLength)).toByteArray());
-    FLinkCount = quint8(FLinks.size());
     BuildHyperlinkMenu();
 }
 
 // A new document has no links: the menu empties and its button is disabled.
 void TKelvane::ForgetHyperlinks()
 {
-    FLinkCount = 0;
     FLinks.clear();
     BuildHyperlinkMenu();
 }
@@ -84,7 +82,7 @@ void TKelvane::BuildHyperlinkMenu()
     qDeleteAll(FLinkItems); // each item leaves the menu as it goes
     FLinkItems.clear();
 
-    for (int i = 0; i < FLinkCount; ++i) {
+    for (qsizetype i = 0; i < FLinks.size(); ++i) {
         const QString link = shownLink(FLinks.at(i));
         const QString accelerator = QStringLiteral("&%1 ").arg(i);
         QString caption = accelerator + link;
@@ -106,7 +104,7 @@ void TKelvane::BuildHyperlinkMenu()
 
     pmHyperLinks->clear();
     pmHyperLinks->addActions(FLinkItems);
-    ui->tbtHyperLinks->setEnabled(FLinkCount > 0);
+    ui->tbtHyperLinks->setEnabled(!FLinks.isEmpty());
 }
 
 // Only a well-formed http or https address reaches the desktop: the document may come from

@@ -1,21 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mKelvane.h"
 
-#include "widgets/kelvanestyle.h"
 #include "app/loadprogress.h"
 #include "app/mNFOAbout.h"
 #include "app/palette/charsetpalette.h"
 #include "app/startuptext.h"
 #include "app/statushints.h"
 #include "app/textarea/textarea.h"
-#include "widgets/toolbarimages.h"
-#include "document/document.h"
 #include "displayfont/nfofont.h"
+#include "document/document.h"
 #include "platform/appinfo.h"
 #include "platform/bytetext.h"
 #include "platform/gui/errorbox.h"
 #include "styles/gui/mColorEditor.h"
 #include "styles/gui/stylelist.h"
+#include "widgets/kelvanestyle.h"
+#include "widgets/toolbarimages.h"
 
 #include "ui_kelvane.h"
 
@@ -305,9 +305,7 @@ void TKelvane::closeEvent(QCloseEvent *event)
 
 void TKelvane::FormCloseQuery(bool &canClose)
 {
-    finishSaving();
-    FDocument->finishLoading();
-    canClose = QuerySaveChanges();
+    canClose = leaveDocument();
 }
 
 void TKelvane::FormClose()

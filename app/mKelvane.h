@@ -33,6 +33,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QFileDialog;
@@ -125,7 +126,9 @@ private:
     void finishOpen(const QString &path);
     void writeDocument(const QString &path);
     void saveDocument(const QString &path, std::function<void()> saved);
-    void finishSaving();
+    std::optional<QString> waitForSave();
+    void settleDocument();
+    bool leaveDocument();
     void savingEnded(const QString &failure);
     QString askSaveFileName(const QString &initialName);
     void WMDropFiles(const QString &path);
@@ -181,7 +184,6 @@ private:
     std::unique_ptr<Ui::TKelvane> ui;
     TDocument *FDocument = nullptr; // shown and edited by meNFOFile
     TKelvaneFolders FFolders;
-    quint8 FRecentCount = 0; // entries in FRecentFiles, 0 to 10
     TRecentFiles FRecentFiles; // the documents recently left, most recent first
     QList<QAction *> FRecentItems; // the items of mmiRecentFiles, one per entry, in order
     TStyleStore FStyleStore; // the style file of the program folder
@@ -189,15 +191,14 @@ private:
     QString FFileName;
     bool FModified = false;
     // While a big document is written in the background: what follows once it is written,
-    // and where a caller that waits for it takes its failure (else the error box shows it).
+    // and whether a caller that waits for it takes its failure (else the error box shows it).
     std::function<void()> FAfterSaving;
-    QString *FSaveFailure = nullptr;
+    bool FSaveFailureTaken = false;
     QString FFontFile;
     QString FInstanceFile;
     bool FCounted = false; // this instance raised the instance count, so its close lowers it
     TCharsetPalette *pmCharset = nullptr; // dropped by tbtCharset: the character palette
     QMenu *pmHyperLinks = nullptr; // dropped by tbtHyperLinks: the web addresses of the text
-    quint8 FLinkCount = 0;
     QList<QByteArray> FLinks;
     QList<QAction *> FLinkItems; // the items of pmHyperLinks, one per link, in the same order
     QFileDialog *odNFOFile = nullptr;

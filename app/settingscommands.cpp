@@ -4,11 +4,11 @@
 #include "mKelvane.h"
 
 #include "app/textarea/textarea.h"
-#include "widgets/toolbarimages.h"
 #include "document/document.h"
 #include "platform/gui/errorbox.h"
 #include "settings/shortencaption.h"
 #include "settings/windowoptions.h"
+#include "widgets/toolbarimages.h"
 
 #include "ui_kelvane.h"
 
@@ -66,7 +66,6 @@ void TKelvane::LoadSettings()
     ui->meNFOFile->setZoom(options.zoom);
 
     FRecentFiles.load();
-    FRecentCount = quint8(FRecentFiles.entries().size());
     BuildRecentFilesMenu();
 }
 
@@ -98,10 +97,7 @@ void TKelvane::AddRecentFile(const QString &path)
 // be written. Closing calls it, to report the list and the options in one message.
 void TKelvane::recordRecentFile(const QString &path)
 {
-    const auto listChanged = [this] {
-        FRecentCount = quint8(FRecentFiles.entries().size());
-        BuildRecentFilesMenu();
-    };
+    const auto listChanged = [this] { BuildRecentFilesMenu(); };
     try {
         // Nothing for an untitled document, nor for a name the settings file could not give
         // back as it is: the document itself is not affected.
@@ -150,9 +146,7 @@ void TKelvane::BuildRecentFilesMenu()
 // front only when it is left later.
 void TKelvane::RecentFileItemClick(QAction *item)
 {
-    finishSaving();
-    FDocument->finishLoading();
-    if (!QuerySaveChanges())
+    if (!leaveDocument())
         return;
     const qsizetype index = ui->mmiRecentFiles->actions().indexOf(item);
     if (index < 0 || index >= FRecentFiles.entries().size())

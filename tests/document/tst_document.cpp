@@ -569,7 +569,7 @@ private slots:
         QVERIFY(document.revision() != revision);
         // The next save writes the edited text.
         document.startSaving(path);
-        document.finishSaving();
+        document.waitForSaveBlocking();
         QVERIFY(TScratch::readFile(path) == edited);
     }
 
