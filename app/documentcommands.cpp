@@ -2,14 +2,16 @@
 // The main window's document commands: open, drop, new, save, save as and the save
 // prompt.
 //
-// A big document is written in the background (TDocument::startSaving), so that the window
-// goes on painting and answering while it is written: Save and Save As return at once and
-// take the document's new state once the file is in place. Meanwhile the text takes edits
-// (the file gets the text as it was at Save, and the document stays modified when it was
-// edited since), and every command that needs the result (the save prompt's Yes, Open, New, a
-// drop, a recent file, closing, another save) first waits for the write to end.
+// A big document is written in the background (TBackgroundSave), so that the window goes on
+// painting and answering while it is written: Save and Save As return at once and take the
+// document's new state once the file is in place. Meanwhile the text takes edits (the file
+// gets the text as it was at Save, and the document stays modified when it was edited since),
+// and every command that needs the result (the save prompt's Yes, Open, New, a drop, a recent
+// file, closing, another save) first waits for the write to end (settleDocument).
 #include "mKelvane.h"
 
+#include "app/backgroundsave.h"
+#include "app/linkmenu.h"
 #include "app/loadprogress.h"
 #include "app/textarea/textarea.h"
 #include "document/document.h"
@@ -20,79 +22,15 @@
 
 #include "ui_kelvane.h"
 
-#include <QAbstractItemView>
-#include <QCompleter>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPushButton>
-#include <QScopeGuard>
-#include <QStatusBar>
 
 #include <optional>
 #include <utility>
 
 namespace {
-
-// Documents of this size and more are written in the background; smaller ones are written
-// at once, before the command returns.
-constexpr qsizetype kBackgroundSaveSize = qsizetype(1) << 20;
-
-const QString kSaving = QStringLiteral("Saving...");
-
-// The Windows filter "NFO files (*.nfo)|*.nfo|Textfiles (*.txt)|*.txt|All files (*.*)|*.*".
-// "All files" uses "*": on Linux "*.*" would hide every file without a dot in its name.
-const QStringList kNfoFilters = {
-    QStringLiteral("NFO files (*.nfo)"),
-    QStringLiteral("Textfiles (*.txt)"),
-    QStringLiteral("All files (*)"),
-};
-
-QFileDialog *makeFileDialog(QWidget *parent, const QString &name, const QString &title,
-                            QFileDialog::AcceptMode mode)
-{
-    auto *dialog = new QFileDialog(parent, title);
-    dialog->setObjectName(name);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAcceptMode(mode);
-    dialog->setNameFilters(kNfoFilters);
-    dialog->selectNameFilter(kNfoFilters.first());
-    dialog->setDefaultSuffix(QStringLiteral("nfo"));
-    dialog->setSizeGripEnabled(true);
-    if (mode == QFileDialog::AcceptOpen) {
-        dialog->setFileMode(QFileDialog::ExistingFile);
-    } else {
-        dialog->setFileMode(QFileDialog::AnyFile);
-        // The program asks itself, after the dialog (askSaveFileName).
-        dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    }
-    // The completion list of the name field is a window of its own, which the dialog leaves
-    // open when Enter in the list chose the file: the list only closes once the field has
-    // lost the focus, and the dialog is kept for the next time. Left open, it covered the
-    // window and took the next keys (Escape among them). It closes with the dialog.
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog] {
-        const QList<QCompleter *> completers = dialog->findChildren<QCompleter *>();
-        for (QCompleter *completer : completers)
-            if (completer->popup()->isVisible())
-                completer->popup()->hide();
-    });
-    return dialog;
-}
-
-// Asks whether the file at the name may be replaced; No is the default answer.
-bool replaceConfirmed(QWidget *parent, const QString &path)
-{
-    QMessageBox box(
-        QMessageBox::Warning, applicationTitle(),
-        QStringLiteral("\"%1\" already exists.\r\nDo you want to replace it?").arg(path),
-        QMessageBox::Yes | QMessageBox::No, parent);
-    box.setObjectName(QStringLiteral("replacePrompt"));
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    return execMessageBox(box) == QMessageBox::Yes;
-}
 
 // The first dropped item that is a local file, or "".
 QString firstLocalFile(const QMimeData *mime)
@@ -114,24 +52,6 @@ QString firstLocalFile(const QMimeData *mime)
 
 } // namespace
 
-// The file dialogs are made when first needed: building them (file system model, icons)
-// would cost every start time and memory.
-QFileDialog *TKelvane::openDialog()
-{
-    if (!odNFOFile)
-        odNFOFile = makeFileDialog(this, QStringLiteral("odNFOFile"),
-                                   QStringLiteral("open...nfo.file"), QFileDialog::AcceptOpen);
-    return odNFOFile;
-}
-
-QFileDialog *TKelvane::saveDialog()
-{
-    if (!sdNFOFile)
-        sdNFOFile = makeFileDialog(this, QStringLiteral("sdNFOFile"),
-                                   QStringLiteral("save...nfo.file"), QFileDialog::AcceptSave);
-    return sdNFOFile;
-}
-
 void TKelvane::OpenDocument(const QString &path)
 {
     FDocument->loadFromFile(path);
@@ -147,7 +67,7 @@ void TKelvane::finishOpen(const QString &path)
 {
     FFileName = path;
     ui->meNFOFile->viewport()->repaint();
-    ScanHyperlinks();
+    FLinkMenu->scan(FDocument->text());
     FModified = false;
 }
 
@@ -177,7 +97,7 @@ bool TKelvane::QuerySaveChanges()
         FModified = false;
         return true;
     }
-    const QString chosen = askSaveFileName(QString());
+    const QString chosen = FDialogs.askSaveFileName(QString());
     if (chosen.isEmpty())
         return false;
     writeDocument(chosen);
@@ -191,39 +111,20 @@ bool TKelvane::QuerySaveChanges()
 void TKelvane::writeDocument(const QString &path)
 {
     settleDocument();
-    saveDocument(path, [] {});
-    if (const std::optional<QString> failure = waitForSave())
+    saveDocument(path, [this](bool editedMeanwhile) {
+        if (editedMeanwhile)
+            FModified = true;
+    });
+    if (const std::optional<QString> failure = FSave->wait())
         throw TFileError(*failure);
 }
 
-// Writes the text to path, then runs `saved`. A big document is written in the background:
-// this returns at once and the status bar says so; `saved` runs once the file is in place,
-// and a failure is shown then instead. A small one is written at once, and a failure thrown.
-void TKelvane::saveDocument(const QString &path, std::function<void()> saved)
+// Writes the text to path, then runs saved (TBackgroundSave::save), once the document has
+// settled.
+void TKelvane::saveDocument(const QString &path, std::function<void(bool editedMeanwhile)> saved)
 {
     settleDocument();
-    if (FDocument->buffer().size() < kBackgroundSaveSize) {
-        FDocument->saveToFile(path);
-        saved();
-        return;
-    }
-    // An edit while the file is written is not in it: the document stays modified.
-    FAfterSaving = [this, saved = std::move(saved), revision = FDocument->revision()] {
-        saved();
-        if (FDocument->revision() != revision)
-            FModified = true;
-    };
-    FDocument->startSaving(path);
-    ui->sbarMain->showMessage(kSaving);
-}
-
-// Waits for a save in progress, the window painting meanwhile, and returns its failure, which
-// is then not shown.
-std::optional<QString> TKelvane::waitForSave()
-{
-    const bool taken = std::exchange(FSaveFailureTaken, true);
-    const auto restore = qScopeGuard([this, taken] { FSaveFailureTaken = taken; });
-    return FDocument->waitForSaveKeepingWindowPainted();
+    FSave->save(path, std::move(saved));
 }
 
 // Ends what the document is still doing before a command uses it: a save in progress (its
@@ -231,7 +132,7 @@ std::optional<QString> TKelvane::waitForSave()
 // the document before it.
 void TKelvane::settleDocument()
 {
-    if (const std::optional<QString> failure = waitForSave())
+    if (const std::optional<QString> failure = FSave->wait())
         showErrorBox(this, *failure);
     FDocument->finishLoading();
 }
@@ -244,41 +145,12 @@ bool TKelvane::leaveDocument()
     return QuerySaveChanges();
 }
 
-// A background save has ended, without failure or with this message.
-void TKelvane::savingEnded(const QString &failure)
-{
-    if (ui->sbarMain->currentMessage() == kSaving)
-        ui->sbarMain->showMessage(statusTip()); // the window's own hint
-    const std::function<void()> saved = std::exchange(FAfterSaving, nullptr);
-    if (failure.isEmpty()) {
-        if (saved)
-            saved();
-    } else if (!FSaveFailureTaken) {
-        showErrorBox(this, failure);
-    }
-}
-
-// The name chosen in the save dialog, or "" when it was cancelled. A name that is taken
-// comes back only when the user agreed to replace the file there; No shows the dialog again,
-// at that name.
-QString TKelvane::askSaveFileName(const QString &initialName)
-{
-    QString name = initialName;
-    for (;;) {
-        name = execFileDialog(*saveDialog(), name);
-        // Something at the name, even a link that leads nowhere, is replaced by a save there.
-        if (name.isEmpty() || !fileExists(name, TLinks::NotFollowed)
-            || replaceConfirmed(this, name))
-            return name;
-    }
-}
-
 void TKelvane::actionOpenExecute()
 {
     if (!leaveDocument())
         return;
     AddRecentFile(FFileName);
-    const QString chosen = execFileDialog(*openDialog(), FFileName);
+    const QString chosen = FDialogs.askOpenFileName(FFileName);
     if (chosen.isEmpty())
         return;
     OpenDocument(chosen);
@@ -289,7 +161,7 @@ void TKelvane::mmiNewClick()
     if (!leaveDocument())
         return;
     AddRecentFile(FFileName);
-    ForgetHyperlinks();
+    FLinkMenu->forget();
     FFileName.clear();
     FDocument->clear();
     FModified = false;
@@ -302,19 +174,19 @@ void TKelvane::tbtSaveClick()
         tbtSaveAsClick();
         return;
     }
-    saveDocument(FFileName, [this] { FModified = false; });
+    saveDocument(FFileName, [this](bool editedMeanwhile) { FModified = editedMeanwhile; });
 }
 
 void TKelvane::tbtSaveAsClick()
 {
     settleDocument();
-    const QString chosen = askSaveFileName(FFileName);
+    const QString chosen = FDialogs.askSaveFileName(FFileName);
     if (chosen.isEmpty())
         return;
     AddRecentFile(FFileName);
-    saveDocument(chosen, [this, chosen] {
+    saveDocument(chosen, [this, chosen](bool editedMeanwhile) {
         FFileName = chosen;
-        FModified = false;
+        FModified = editedMeanwhile;
     });
 }
 
