@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as the user meets it: layout, tool bars, menus, hints, shortcuts, the
 // short handlers and the start-up text, driven through the real widgets.
-#include "app/mKelvane.h"
 #include "app/mNFOAbout.h"
 #include "app/startuptext.h"
 #include "app/textarea/textarea.h"
-#include "widgets/toolbarimages.h"
 #include "common/modalanswer.h"
-#include "common/namedchild.h"
 #include "common/scratch.h"
+#include "common/windowfixture.h"
 #include "platform/gui/dialogseams.h"
 #include "styles/gui/mColorEditor.h"
+#include "widgets/toolbarimages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,29 +37,6 @@ const QString kReady = QStringLiteral("Ready.");
 
 // Calls answer with the first widget that find() returns, polling from the event loop, so
 // that a test can drive code that blocks in a popup menu or a modal dialog.
-std::shared_ptr<bool> whenShown(std::function<QWidget *()> find,
-                                std::function<void(QWidget *)> answer)
-{
-    auto done = std::make_shared<bool>(false);
-    auto deadline = std::make_shared<QDeadlineTimer>(5000);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [=] {
-        if (QWidget *widget = find()) {
-            answer(widget);
-            *done = true;
-            *poll = nullptr;
-            return;
-        }
-        if (deadline->hasExpired()) {
-            *poll = nullptr;
-            return;
-        }
-        QTimer::singleShot(10, qApp, *poll);
-    };
-    QTimer::singleShot(0, qApp, *poll);
-    return done;
-}
-
 QWidget *visibleToolTip()
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
@@ -85,44 +61,27 @@ int paintedPixels(const QImage &image)
 
 } // namespace
 
-class TestMainWindow : public QObject
+class TestMainWindow : public QObject, public TWindowFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<TKelvane> FWindow;
     QString FDocs;
 
-    template <typename T = QWidget> T *child(const QString &name)
-    {
-        return namedChild<T>(FWindow.get(), name);
-    }
-
     QStatusBar *statusBar() { return child<QStatusBar>(QStringLiteral("sbarMain")); }
-
-    bool showActive()
-    {
-        FWindow->show();
-        FWindow->activateWindow();
-        return QTest::qWaitForWindowActive(FWindow.get());
-    }
 
 private slots:
     void init()
     {
-        const QString program = TScratch::folder(QStringLiteral("program"));
-        const QString temp = TScratch::folder(QStringLiteral("temp"));
+        makeFolders();
         FDocs = TScratch::folder(QStringLiteral("docs"));
-        FWindow = std::make_unique<TKelvane>(TKelvaneFolders {program, temp});
+        FWindow = makeWindow();
     }
 
     void cleanup()
     {
         TDialogSeams::clear();
         QToolTip::hideText();
-        if (FWindow) {
-            FWindow->document()->clear(); // nothing to save: closing asks no question
-            FWindow.reset();
-        }
+        closeWindow();
     }
 
     void windowAtStart()
