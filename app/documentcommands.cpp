@@ -2,97 +2,35 @@
 // The main window's document commands: open, drop, new, save, save as and the save
 // prompt.
 //
-// A big document is written in the background (TDocument::startSaving), so that the window
-// goes on painting and answering while it is written: Save and Save As return at once and
-// take the document's new state once the file is in place. Meanwhile the text takes edits
-// (the file gets the text as it was at Save, and the document stays modified when it was
-// edited since), and every command that needs the result (the save prompt's Yes, Open, New, a
-// drop, a recent file, closing, another save) first waits for the write to end.
+// A big document is written in the background (TBackgroundSave), so that the window goes on
+// painting and answering while it is written: Save and Save As return at once and take the
+// document's new state once the file is in place. Meanwhile the text takes edits (the file
+// gets the text as it was at Save, and the document stays modified when it was edited since),
+// and every command that needs the result (the save prompt's Yes, Open, New, a drop, a recent
+// file, closing, another save) first waits for the write to end (settleDocument).
 #include "mKelvane.h"
 
+#include "app/backgroundsave.h"
+#include "app/linkmenu.h"
 #include "app/loadprogress.h"
 #include "app/textarea/textarea.h"
 #include "document/document.h"
 #include "platform/appinfo.h"
+#include "platform/filename.h"
 #include "platform/gui/dialogseams.h"
 #include "platform/gui/errorbox.h"
-#include "platform/filename.h"
 
 #include "ui_kelvane.h"
 
-#include <QAbstractItemView>
-#include <QCompleter>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QEventLoop>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPushButton>
-#include <QScopeGuard>
-#include <QStatusBar>
 
+#include <optional>
 #include <utility>
 
 namespace {
-
-// Documents of this size and more are written in the background; smaller ones are written
-// at once, before the command returns.
-constexpr qsizetype kBackgroundSaveSize = qsizetype(1) << 20;
-
-const QString kSaving = QStringLiteral("Saving...");
-
-// The Windows filter "NFO files (*.nfo)|*.nfo|Textfiles (*.txt)|*.txt|All files (*.*)|*.*".
-// "All files" uses "*": on Linux "*.*" would hide every file without a dot in its name.
-const QStringList kNfoFilters = {
-    QStringLiteral("NFO files (*.nfo)"),
-    QStringLiteral("Textfiles (*.txt)"),
-    QStringLiteral("All files (*)"),
-};
-
-QFileDialog *makeFileDialog(QWidget *parent, const QString &name, const QString &title,
-                            QFileDialog::AcceptMode mode)
-{
-    auto *dialog = new QFileDialog(parent, title);
-    dialog->setObjectName(name);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAcceptMode(mode);
-    dialog->setNameFilters(kNfoFilters);
-    dialog->selectNameFilter(kNfoFilters.first());
-    dialog->setDefaultSuffix(QStringLiteral("nfo"));
-    dialog->setSizeGripEnabled(true);
-    if (mode == QFileDialog::AcceptOpen) {
-        dialog->setFileMode(QFileDialog::ExistingFile);
-    } else {
-        dialog->setFileMode(QFileDialog::AnyFile);
-        // The program asks itself, after the dialog (askSaveFileName).
-        dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    }
-    // The completion list of the name field is a window of its own, which the dialog leaves
-    // open when Enter in the list chose the file: the list only closes once the field has
-    // lost the focus, and the dialog is kept for the next time. Left open, it covered the
-    // window and took the next keys (Escape among them). It closes with the dialog.
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog] {
-        const QList<QCompleter *> completers = dialog->findChildren<QCompleter *>();
-        for (QCompleter *completer : completers)
-            if (completer->popup()->isVisible())
-                completer->popup()->hide();
-    });
-    return dialog;
-}
-
-// Asks whether the file at the name may be replaced; No is the default answer.
-bool replaceConfirmed(QWidget *parent, const QString &path)
-{
-    QMessageBox box(
-        QMessageBox::Warning, applicationTitle(),
-        QStringLiteral("\"%1\" already exists.\r\nDo you want to replace it?").arg(path),
-        QMessageBox::Yes | QMessageBox::No, parent);
-    box.setObjectName(QStringLiteral("replacePrompt"));
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    return execMessageBox(box) == QMessageBox::Yes;
-}
 
 // The first dropped item that is a local file, or "".
 QString firstLocalFile(const QMimeData *mime)
@@ -114,24 +52,6 @@ QString firstLocalFile(const QMimeData *mime)
 
 } // namespace
 
-// The file dialogs are made when first needed: building them (file system model, icons)
-// would cost every start time and memory.
-QFileDialog *TKelvane::openDialog()
-{
-    if (!odNFOFile)
-        odNFOFile = makeFileDialog(this, QStringLiteral("odNFOFile"),
-                                   QStringLiteral("open...nfo.file"), QFileDialog::AcceptOpen);
-    return odNFOFile;
-}
-
-QFileDialog *TKelvane::saveDialog()
-{
-    if (!sdNFOFile)
-        sdNFOFile = makeFileDialog(this, QStringLiteral("sdNFOFile"),
-                                   QStringLiteral("save...nfo.file"), QFileDialog::AcceptSave);
-    return sdNFOFile;
-}
-
 void TKelvane::OpenDocument(const QString &path)
 {
     FDocument->loadFromFile(path);
@@ -147,7 +67,7 @@ void TKelvane::finishOpen(const QString &path)
 {
     FFileName = path;
     ui->meNFOFile->viewport()->repaint();
-    ScanHyperlinks();
+    FLinkMenu->scan(FDocument->text());
     FModified = false;
 }
 
@@ -177,7 +97,7 @@ bool TKelvane::QuerySaveChanges()
         FModified = false;
         return true;
     }
-    const QString chosen = askSaveFileName(QString());
+    const QString chosen = FDialogs.askSaveFileName(QString());
     if (chosen.isEmpty())
         return false;
     writeDocument(chosen);
@@ -190,90 +110,47 @@ bool TKelvane::QuerySaveChanges()
 // Throws TFileError naming the file and the reason when it could not be written.
 void TKelvane::writeDocument(const QString &path)
 {
-    finishSaving();
-    QString failure;
-    FSaveFailure = &failure;
-    const auto forget = qScopeGuard([this] { FSaveFailure = nullptr; });
-    saveDocument(path, [] {});
-    finishSaving();
-    if (!failure.isEmpty())
-        throw TFileError(failure);
-}
-
-// Writes the text to path, then runs `saved`. A big document is written in the background:
-// this returns at once and the status bar says so; `saved` runs once the file is in place,
-// and a failure is shown then instead. A small one is written at once, and a failure thrown.
-void TKelvane::saveDocument(const QString &path, std::function<void()> saved)
-{
-    finishSaving();
-    FDocument->finishLoading();
-    if (FDocument->buffer().size() < kBackgroundSaveSize) {
-        FDocument->saveToFile(path);
-        saved();
-        return;
-    }
-    // An edit while the file is written is not in it: the document stays modified.
-    FAfterSaving = [this, saved = std::move(saved), revision = FDocument->revision()] {
-        saved();
-        if (FDocument->revision() != revision)
+    settleDocument();
+    saveDocument(path, [this](bool editedMeanwhile) {
+        if (editedMeanwhile)
             FModified = true;
-    };
-    FDocument->startSaving(path);
-    ui->sbarMain->showMessage(kSaving);
+    });
+    if (const std::optional<QString> failure = FSave->wait())
+        throw TFileError(*failure);
 }
 
-// Returns once no save is running. The window paints meanwhile, but the user's keys and
-// clicks wait until the write has ended, so no command starts in between; a failure of that
-// save has been reported when this returns.
-void TKelvane::finishSaving()
+// Writes the text to path, then runs saved (TBackgroundSave::save), once the document has
+// settled.
+void TKelvane::saveDocument(const QString &path, std::function<void(bool editedMeanwhile)> saved)
 {
-    if (!FDocument->isSaving())
-        return;
-    QEventLoop wait;
-    connect(FDocument, &TDocument::saveFinished, &wait, &QEventLoop::quit);
-    connect(FDocument, &TDocument::saveFailed, &wait, &QEventLoop::quit);
-    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    settleDocument();
+    FSave->save(path, std::move(saved));
 }
 
-// A background save has ended, without failure or with this message.
-void TKelvane::savingEnded(const QString &failure)
+// Ends what the document is still doing before a command uses it: a save in progress (its
+// failure shown) and a load in progress. Until then, the name and the text are still those of
+// the document before it.
+void TKelvane::settleDocument()
 {
-    if (ui->sbarMain->currentMessage() == kSaving)
-        ui->sbarMain->showMessage(statusTip()); // the window's own hint
-    const std::function<void()> saved = std::exchange(FAfterSaving, nullptr);
-    if (failure.isEmpty()) {
-        if (saved)
-            saved();
-    } else if (FSaveFailure) {
-        *FSaveFailure = failure;
-    } else {
-        showErrorBox(this, failure);
-    }
+    if (const std::optional<QString> failure = FSave->wait())
+        showErrorBox(this, *failure);
+    FDocument->finishLoading();
 }
 
-// The name chosen in the save dialog, or "" when it was cancelled. A name that is taken
-// comes back only when the user agreed to replace the file there; No shows the dialog again,
-// at that name.
-QString TKelvane::askSaveFileName(const QString &initialName)
+// The one way out of the current document (Open, New, a drop, a recent file, closing): the
+// document settles, then unsaved changes are offered for saving. False when the user stays.
+bool TKelvane::leaveDocument()
 {
-    QString name = initialName;
-    for (;;) {
-        name = execFileDialog(*saveDialog(), name);
-        // Something at the name, even a link that leads nowhere, is replaced by a save there.
-        if (name.isEmpty() || !fileExists(name, TLinks::NotFollowed)
-            || replaceConfirmed(this, name))
-            return name;
-    }
+    settleDocument();
+    return QuerySaveChanges();
 }
 
 void TKelvane::actionOpenExecute()
 {
-    finishSaving();
-    FDocument->finishLoading();
-    if (!QuerySaveChanges())
+    if (!leaveDocument())
         return;
     AddRecentFile(FFileName);
-    const QString chosen = execFileDialog(*openDialog(), FFileName);
+    const QString chosen = FDialogs.askOpenFileName(FFileName);
     if (chosen.isEmpty())
         return;
     OpenDocument(chosen);
@@ -281,41 +158,35 @@ void TKelvane::actionOpenExecute()
 
 void TKelvane::mmiNewClick()
 {
-    finishSaving();
-    FDocument->finishLoading();
-    if (!QuerySaveChanges())
+    if (!leaveDocument())
         return;
     AddRecentFile(FFileName);
-    ForgetHyperlinks();
+    FLinkMenu->forget();
     FFileName.clear();
     FDocument->clear();
     FModified = false;
 }
 
-// Save and Save As first finish a load or a save in progress: until it ends, the name and the
-// text are still those of the document before it.
 void TKelvane::tbtSaveClick()
 {
-    finishSaving();
-    FDocument->finishLoading();
+    settleDocument();
     if (FFileName.isEmpty()) {
         tbtSaveAsClick();
         return;
     }
-    saveDocument(FFileName, [this] { FModified = false; });
+    saveDocument(FFileName, [this](bool editedMeanwhile) { FModified = editedMeanwhile; });
 }
 
 void TKelvane::tbtSaveAsClick()
 {
-    finishSaving();
-    FDocument->finishLoading();
-    const QString chosen = askSaveFileName(FFileName);
+    settleDocument();
+    const QString chosen = FDialogs.askSaveFileName(FFileName);
     if (chosen.isEmpty())
         return;
     AddRecentFile(FFileName);
-    saveDocument(chosen, [this, chosen] {
+    saveDocument(chosen, [this, chosen](bool editedMeanwhile) {
         FFileName = chosen;
-        FModified = false;
+        FModified = editedMeanwhile;
     });
 }
 
@@ -334,15 +205,12 @@ void TKelvane::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     // The prompt and the load run after the drop has ended, not inside the drag loop.
     QMetaObject::invokeMethod(
-            this, [this, path] { guarded(this, [&] { WMDropFiles(path); }); },
-            Qt::QueuedConnection);
+        this, [this, path] { guarded(this, [&] { WMDropFiles(path); }); }, Qt::QueuedConnection);
 }
 
 void TKelvane::WMDropFiles(const QString &path)
 {
-    finishSaving();
-    FDocument->finishLoading();
-    if (!QuerySaveChanges())
+    if (!leaveDocument())
         return;
     OpenDocument(path);
 }

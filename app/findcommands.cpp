@@ -1,60 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's find bar and the word "UTF-8" in its status bar. Both are reached by keys
-// and the status bar alone: no menu, tool bar or stored file changes, and a window that never
-// opens a UTF-8 file shows the same status bar as before.
-#include "mKelvane.h"
+#include "findcommands.h"
 
 #include "app/find/findbar.h"
-#include "app/textarea/textarea.h"
-#include "document/document.h"
 #include "platform/gui/errorbox.h"
 
-#include "ui_kelvane.h"
-
 #include <QAction>
-#include <QLabel>
 #include <QLayout>
+#include <QWidget>
 
-void TKelvane::setUpFindBar()
+TFindCommands::TFindCommands(QWidget *window, QWidget *panel, TTextArea *textArea)
+    : QObject(window), FFindBar(new TFindBar(textArea, panel))
 {
-    FFindBar = new TFindBar(ui->meNFOFile, ui->paMiddle);
     FFindBar->hide();
-    ui->paMiddle->layout()->addWidget(FFindBar);
+    panel->layout()->addWidget(FFindBar);
 
-    // Keys of the window, in no menu.
-    const auto addKey
-        = [this](const char *name, const QKeySequence &key, void (TFindBar::*handler)()) {
-              auto *action = new QAction(this);
-              action->setObjectName(QLatin1String(name));
-              action->setShortcut(key);
-              addAction(action);
-              TFindBar *bar = FFindBar;
-              connect(action, &QAction::triggered, bar, guardedSlot(this, bar, handler));
-          };
+    const auto addKey = [window, bar = FFindBar](const char *name, const QKeySequence &key,
+                                                 void (TFindBar::*handler)()) {
+        auto *action = new QAction(window);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(key);
+        window->addAction(action);
+        connect(action, &QAction::triggered, bar, guardedSlot(window, bar, handler));
+    };
     addKey("actionFind", QKeySequence(Qt::CTRL | Qt::Key_F), &TFindBar::open);
     addKey("actionFindNext", QKeySequence(Qt::Key_F3), &TFindBar::findNext);
     addKey("actionFindPrevious", QKeySequence(Qt::SHIFT | Qt::Key_F3), &TFindBar::findPrevious);
-}
-
-void TKelvane::setUpEncodingNote()
-{
-    connect(FDocument, &TDocument::encodingChanged, this, &TKelvane::showEncoding);
-}
-
-// A permanent widget at the right of the status bar, beside the hints, not in their place.
-void TKelvane::showEncoding()
-{
-    const bool utf8 = FDocument->encoding().utf8;
-    if (!lbEncoding) {
-        if (!utf8)
-            return;
-        lbEncoding = new QLabel(QStringLiteral("UTF-8"), ui->sbarMain);
-        lbEncoding->setObjectName(QStringLiteral("lbEncoding"));
-        lbEncoding->setToolTip(QStringLiteral("Saved as UTF-8"));
-        lbEncoding->setStatusTip(
-            QStringLiteral("The file is UTF-8 text art: it shows as code page 437 and is saved "
-                           "as UTF-8 again."));
-        ui->sbarMain->addPermanentWidget(lbEncoding);
-    }
-    lbEncoding->setVisible(utf8);
 }

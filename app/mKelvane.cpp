@@ -1,30 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mKelvane.h"
 
-#include "widgets/kelvanestyle.h"
+#include "app/backgroundsave.h"
+#include "app/encodingnote.h"
+#include "app/findcommands.h"
+#include "app/linkmenu.h"
 #include "app/loadprogress.h"
 #include "app/mNFOAbout.h"
 #include "app/palette/charsetpalette.h"
+#include "app/palettecommands.h"
+#include "app/recentmenu.h"
 #include "app/startuptext.h"
 #include "app/statushints.h"
 #include "app/textarea/textarea.h"
-#include "widgets/toolbarimages.h"
-#include "document/document.h"
 #include "displayfont/nfofont.h"
+#include "document/document.h"
 #include "platform/appinfo.h"
-#include "platform/bytetext.h"
 #include "platform/gui/errorbox.h"
 #include "styles/gui/mColorEditor.h"
 #include "styles/gui/stylelist.h"
+#include "widgets/kelvanestyle.h"
+#include "widgets/toolbarimages.h"
 
 #include "ui_kelvane.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFont>
-#include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
 #include <functional>
 #include <initializer_list>
@@ -39,7 +43,7 @@ const QString kNfoFontResource = QStringLiteral("NFOFONT");
 
 TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TKelvane>()), FFolders(folders),
-      FRecentFiles(settingsFile()), FStyleStore(folders.programFolder)
+      FStyleStore(folders.programFolder), FFont(folders.tempFolder), FDialogs(this, *this)
 {
     // The display face is registered (from the program's own copy) before any font is
     // loaded: a registration empties Qt's font cache, and every font loaded before it would
@@ -56,8 +60,8 @@ TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent)
     setUpWindow();
     FDocument->setText(startupText());
     connectHandlers();
-    setUpFindBar();
-    setUpEncodingNote();
+    new TFindCommands(this, ui->paMiddle, ui->meNFOFile);
+    new TEncodingNote(ui->sbarMain, FDocument);
     setUpExport();
     FormCreate();
 }
@@ -71,16 +75,17 @@ TTextArea *TKelvane::textArea() const
 
 TNFOAbout *TKelvane::aboutDialog()
 {
-    if (!FAbout)
-        FAbout = new TNFOAbout(this);
-    return FAbout;
+    return FDialogs.about();
 }
 
 TColorEditor *TKelvane::colorEditor()
 {
-    if (!FColorEditor)
-        FColorEditor = new TColorEditor(*this, this);
-    return FColorEditor;
+    return FDialogs.colorEditor();
+}
+
+const QList<QByteArray> &TKelvane::hyperlinks() const
+{
+    return FLinkMenu->links();
 }
 
 void TKelvane::setUpWindow()
@@ -108,6 +113,8 @@ void TKelvane::setUpWindow()
     ui->sbarMain->showMessage(kReady);
     FHints = new TStatusHints(this, ui->sbarMain);
     FLoadProgress = new TLoadProgress(this, ui->sbarMain, FDocument);
+    FSave = new TBackgroundSave(this, ui->sbarMain, FDocument);
+    FRecentMenu = new TRecentMenu(settingsFile(), ui->mmiRecentFiles, this);
 
     setUpImages();
     setUpToolBar();
@@ -184,15 +191,12 @@ void TKelvane::setUpToolBar()
 
     // The two menu buttons only drop their popups: the character palette, and the links of
     // the document, which opening a document fills.
-    pmCharset = new TCharsetPalette(this);
-    pmCharset->attachTo(qobject_cast<QToolButton *>(ui->tbarMain->widgetForAction(ui->tbtCharset)));
-    pmHyperLinks = new QMenu(this);
-    pmHyperLinks->setObjectName(QStringLiteral("pmHyperLinks"));
-    pmHyperLinks->setSeparatorsCollapsible(false);
-    auto *linkButton
-        = qobject_cast<QToolButton *>(ui->tbarMain->widgetForAction(ui->tbtHyperLinks));
-    linkButton->setMenu(pmHyperLinks);
-    linkButton->setPopupMode(QToolButton::InstantPopup);
+    const auto buttonOf = [this](QAction *action) {
+        return qobject_cast<QToolButton *>(ui->tbarMain->widgetForAction(action));
+    };
+    FPalette = new TPaletteCommands(this, buttonOf(ui->tbtCharset), ui->sbarMain, ui->meNFOFile,
+                                    ui->tbtToggleReadOnly);
+    FLinkMenu = new TLinkMenu(this, ui->tbtHyperLinks, buttonOf(ui->tbtHyperLinks), FHints);
 }
 
 // Menu separators keep their names and the hint "|Ready."; Qt must not drop or merge them.
@@ -235,12 +239,12 @@ void TKelvane::connectHandlers()
             guardedSlot(this, &TKelvane::mmiOnTheWebClick));
     connect(ui->mmiVisitSponsor, &QAction::triggered, this,
             guardedSlot(this, &TKelvane::mmiVisitSponsorClick));
-    connect(pmCharset, &TCharsetPalette::characterChosen, this,
+    connect(FPalette->palette(), &TCharsetPalette::characterChosen, this,
             [this](uchar code) { guarded(this, [&] { pmiCharsetClick(code); }); });
-    // While the palette is open, the highlighted item's hint; the status hints put back the
-    // hint under the mouse when it closes.
-    connect(pmCharset, &TCharsetPalette::highlighted, ui->sbarMain,
-            [this](const QString &hint) { ui->sbarMain->showMessage(hint); });
+    connect(FLinkMenu, &TLinkMenu::itemClicked, this,
+            [this](QAction *item) { guarded(this, [&] { HyperlinkItemClick(item); }); });
+    connect(FRecentMenu, &TRecentMenu::itemClicked, this,
+            [this](QAction *item) { guarded(this, [&] { RecentFileItemClick(item); }); });
     connect(ui->sbtEditStyles, &QToolButton::clicked, this,
             guardedSlot(this, &TKelvane::sbtEditStylesClick));
     // A change of the check state made by code counts as a click, as one made by the user.
@@ -262,9 +266,6 @@ void TKelvane::connectHandlers()
             [this](const QString &path) { guarded(this, [&] { finishOpen(path); }); });
     connect(FDocument, &TDocument::loadFailed, this,
             [this](const QString &, const QString &message) { showErrorBox(this, message); });
-    connect(FDocument, &TDocument::saveFinished, this, [this] { savingEnded(QString()); });
-    connect(FDocument, &TDocument::saveFailed, this,
-            [this](const QString &, const QString &message) { savingEnded(message); });
 }
 
 void TKelvane::FormCreate()
@@ -277,11 +278,8 @@ void TKelvane::FormCreate()
     FFileName.clear();
     // Without a private temporary folder (the start has said why) nothing is installed there;
     // the face registered from the program's own copy serves all the same.
-    if (!FFolders.tempFolder.isEmpty()) {
-        FFontFile = FFolders.tempFolder + QStringLiteral("nfofont.tmp");
-        FInstanceFile = FFolders.tempFolder + QStringLiteral("nfoinst.tmp");
+    if (FFont.hasFolder())
         guarded(this, [this] { InstallNfoFont(kNfoFontResource); });
-    }
     QFont font = ui->meNFOFile->font();
     font.setFamily(nfoFontFaceName());
     ui->meNFOFile->setFont(font);
@@ -291,7 +289,7 @@ void TKelvane::FormCreate()
 
 void TKelvane::InstallNfoFont(const QString &resourceName)
 {
-    installNfoFont(FFontFile, FInstanceFile, resourceName, FCounted);
+    FFont.install(resourceName);
 }
 
 void TKelvane::closeEvent(QCloseEvent *event)
@@ -308,9 +306,7 @@ void TKelvane::closeEvent(QCloseEvent *event)
 
 void TKelvane::FormCloseQuery(bool &canClose)
 {
-    finishSaving();
-    FDocument->finishLoading();
-    canClose = QuerySaveChanges();
+    canClose = leaveDocument();
 }
 
 void TKelvane::FormClose()
@@ -323,13 +319,13 @@ void TKelvane::FormClose()
     // steps below still run. The message box is the only window left then; once it is
     // answered, the closing goes on and the program ends.
     guarded(nullptr, [this] {
-        recordRecentFile(FFileName);
+        FRecentMenu->add(FFileName);
         SaveSettings();
     });
-    if (FCounted) {
+    if (FFont.isCounted()) {
         guarded(nullptr, [this] {
             QString failure;
-            if (releaseNfoFont(FFontFile, FInstanceFile, failure)) {
+            if (FFont.release(failure)) {
                 // Last instance: the style backup goes too, also when the font's files did not.
                 FStyleStore.deleteBackup();
             }
@@ -386,4 +382,29 @@ void TKelvane::mmiAboutClick()
 void TKelvane::mmiCloseClick()
 {
     close();
+}
+
+void TKelvane::HyperlinkItemClick(QAction *item)
+{
+    FLinkMenu->visit(item);
+}
+
+void TKelvane::pmiCharsetClick(uchar code)
+{
+    FPalette->put(code);
+}
+
+void TKelvane::mmiVisitHPClick()
+{
+    openAddress(*FHints, QUrl(homePageAddress()), homePageAddress());
+}
+
+void TKelvane::mmiOnTheWebClick()
+{
+    openAddress(*FHints, QUrl(programPageAddress()), programPageAddress());
+}
+
+void TKelvane::mmiVisitSponsorClick()
+{
+    openAddress(*FHints, QUrl(sponsorPageAddress()), sponsorPageAddress());
 }

@@ -8,24 +8,28 @@
 // od/sd open and save dialog, il image list, pa panel.
 //
 // Subsystems: the document (document/, TDocument) holds the bytes, loads and saves them; the
-// text area (app/textarea) shows and edits it. TKelvane turns each user action into calls on
-// them: its document commands live in documentcommands.cpp, and each later subsystem's
-// commands in a file of its own. It reads and writes its INI files through the profile layer
-// (settings/), installs the display font for the life of the running instances (font/), and
-// colors the text area with the styles of styles/ (stylecommands.cpp: the style store reads the
-// style file into FStyles, which the style lists draw; the style editor changes the file only
-// through the store operations of this window, TStyleHost). Opening a document scans
-// its bytes for web addresses (links/) and fills the link menu; the character palette
-// (app/palette) puts its bytes into the text area (linkcommands.cpp). The find bar (app/find)
-// under the text area searches the document's bytes; the status bar says "UTF-8" while the
-// document came from UTF-8 text art (findcommands.cpp). The art is exported as pictures and
-// printed by TExportCommands (exportcommands.cpp). Modal questions go through
+// text area (app/textarea) shows and edits it. TKelvane coordinates: it turns each user action
+// into calls on them and on the window-side part of each subsystem, a small class of its own
+// in app/ that the window owns, and keeps the design's handlers as forwards to them. Its
+// document commands live in documentcommands.cpp (a big document is saved in the background,
+// backgroundsave.h); its options and the recent files submenu (recentmenu.h) in
+// settingscommands.cpp. It installs the display font for the life of the running instances
+// (displayfont/fontinstance.h) and colors the text area with the styles of styles/
+// (stylecommands.cpp: the style store reads the style file, which the style lists draw; the
+// style editor changes the file only through the store operations of this window,
+// TStyleHost). Opening a document scans its bytes for web addresses (links/) and fills the
+// link menu (linkmenu.h); the character palette (palettecommands.h) puts its bytes into the
+// text area. The find bar (findcommands.h) under the text area searches the document's bytes;
+// the status bar says "UTF-8" while the document came from UTF-8 text art (encodingnote.h).
+// Its dialogs are made when first asked for (windowdialogs.h). The art is exported as
+// pictures and printed by TExportCommands (exportcommands.h), and the file's SAUCE record is
+// shown by File > Properties... (propertiescommands.cpp). Modal questions go through
 // platform/gui/dialogseams.h, errors through the guard of platform/gui/errorbox.h.
 
+#include "app/windowdialogs.h"
+#include "displayfont/fontinstance.h"
 #include "styles/gui/stylehost.h"
 #include "styles/stylestore.h"
-
-#include "settings/recentfiles.h"
 
 #include <QByteArray>
 #include <QList>
@@ -36,20 +40,18 @@
 #include <memory>
 
 class QAction;
-class QFileDialog;
-class QLabel;
-class QMenu;
 class QPainter;
-class QUrl;
-class TCharsetPalette;
-class TDocument;
-class TFindBar;
-class TLoadProgress;
-class TTextArea;
-class TNFOAbout;
+class TBackgroundSave;
 class TColorEditor;
+class TDocument;
 class TExportCommands;
+class TLinkMenu;
+class TLoadProgress;
+class TNFOAbout;
+class TPaletteCommands;
+class TRecentMenu;
 class TStatusHints;
+class TTextArea;
 
 namespace Ui {
 class TKelvane;
@@ -68,10 +70,8 @@ class TKelvane : public QMainWindow, public TStyleHost
     Q_OBJECT
 
 public:
-    // Builds the window and runs its creation steps. Its two dialogs, the About dialog and the
-    // style editor, live as long as the window; each is made when first asked for, as the file
-    // dialogs are: building them at every start would cost time before the window is seen, or
-    // a pause just after, and memory for dialogs most starts never show.
+    // Builds the window and runs its creation steps. Its dialogs are made when first asked for
+    // (TWindowDialogs).
     explicit TKelvane(const TKelvaneFolders &folders, QWidget *parent = nullptr);
     ~TKelvane() override;
 
@@ -86,16 +86,16 @@ public:
     bool isModified() const { return FModified; }
     const TKelvaneFolders &folders() const { return FFolders; }
     // The web addresses of the link menu, in the order in which they stand in the document.
-    const QList<QByteArray> &hyperlinks() const { return FLinks; }
+    const QList<QByteArray> &hyperlinks() const;
 
-    // The style store: the style file into FStyles and the style list, and its changes.
+    // The style store: the style file into the store and the style list, and its changes.
     void LoadStyles();
     void SaveStyle(TColorStyle style) override;
     void DeleteStyle(int index) override;
     void UndoStyleChange() override;
 
     // What the style editor reads.
-    const QList<TColorStyle> &styles() const override { return FStyles; }
+    const QList<TColorStyle> &styles() const override { return FStyleStore.styles(); }
     int selectedStyle() const override;
     QColor appliedTextColor() const override;
     QColor appliedBackgroundColor() const override;
@@ -113,8 +113,6 @@ private:
     QString toolButtonName(const QAction *action) const;
     void setUpMenus();
     void connectHandlers();
-    QFileDialog *openDialog();
-    QFileDialog *saveDialog();
 
     // Creation and closing.
     void FormCreate();
@@ -126,10 +124,9 @@ private:
     bool QuerySaveChanges();
     void finishOpen(const QString &path);
     void writeDocument(const QString &path);
-    void saveDocument(const QString &path, std::function<void()> saved);
-    void finishSaving();
-    void savingEnded(const QString &failure);
-    QString askSaveFileName(const QString &initialName);
+    void saveDocument(const QString &path, std::function<void(bool editedMeanwhile)> saved);
+    void settleDocument();
+    bool leaveDocument();
     void WMDropFiles(const QString &path);
 
     // Command handlers.
@@ -158,28 +155,14 @@ private:
     void LoadSettings();
     void SaveSettings();
     void AddRecentFile(const QString &path);
-    void recordRecentFile(const QString &path);
-    void BuildRecentFilesMenu();
     void RecentFileItemClick(QAction *item);
-    // Shortens a menu caption until it fits limit pixels in the window's font.
-    void ShortenCaption(QChar separator, int limit, QString &caption) const;
 
-    // The link menu, the character palette and the web commands (linkcommands.cpp). The
-    // palette draws and measures its items itself (TCharsetPalette::paintItem, itemRect).
-    void ScanHyperlinks();
-    void BuildHyperlinkMenu();
-    void ForgetHyperlinks();
+    // The link menu, the character palette and the web commands.
     void HyperlinkItemClick(QAction *item);
-    void openAddress(const QUrl &url, const QString &shown);
     void pmiCharsetClick(uchar code);
     void mmiVisitHPClick();
     void mmiOnTheWebClick();
     void mmiVisitSponsorClick();
-
-    // The find bar and the document's encoding in the status bar (findcommands.cpp).
-    void setUpFindBar();
-    void setUpEncodingNote();
-    void showEncoding();
 
     // File > Export..., Print... and Print Preview... (exportcommands.cpp).
     void setUpExport();
@@ -188,34 +171,19 @@ private:
     void mmiPrintPreviewClick();
 
     std::unique_ptr<Ui::TKelvane> ui;
-    TDocument *FDocument = nullptr; // shown and edited by meNFOFile
     TKelvaneFolders FFolders;
-    quint8 FRecentCount = 0; // entries in FRecentFiles, 0 to 10
-    TRecentFiles FRecentFiles; // the documents recently left, most recent first
-    QList<QAction *> FRecentItems; // the items of mmiRecentFiles, one per entry, in order
-    TStyleStore FStyleStore; // the style file of the program folder
-    const QList<TColorStyle> &FStyles = FStyleStore.styles(); // one per item of cbColorScheme
+    TDocument *FDocument = nullptr; // shown and edited by meNFOFile
     QString FFileName;
     bool FModified = false;
-    // While a big document is written in the background: what follows once it is written,
-    // and where a caller that waits for it takes its failure (else the error box shows it).
-    std::function<void()> FAfterSaving;
-    QString *FSaveFailure = nullptr;
-    QString FFontFile;
-    QString FInstanceFile;
-    bool FCounted = false; // this instance raised the instance count, so its close lowers it
-    TCharsetPalette *pmCharset = nullptr; // dropped by tbtCharset: the character palette
-    QMenu *pmHyperLinks = nullptr; // dropped by tbtHyperLinks: the web addresses of the text
-    quint8 FLinkCount = 0;
-    QList<QByteArray> FLinks;
-    QList<QAction *> FLinkItems; // the items of pmHyperLinks, one per link, in the same order
-    QFileDialog *odNFOFile = nullptr;
-    QFileDialog *sdNFOFile = nullptr;
-    TNFOAbout *FAbout = nullptr;
-    TColorEditor *FColorEditor = nullptr;
-    TFindBar *FFindBar = nullptr; // under the text area, shown by Ctrl+F
-    TLoadProgress *FLoadProgress = nullptr; // a long load's progress; Escape stops it
-    QLabel *lbEncoding = nullptr; // "UTF-8" in the status bar; made when first needed
+    TStyleStore FStyleStore; // the style file of the program folder, one style per item of
+                             // cbColorScheme
+    TNfoFontInstance FFont; // this instance's part in the display font installed in FFolders
+    TWindowDialogs FDialogs;
     TStatusHints *FHints = nullptr; // the status bar's hints, and what commands say there
+    TLoadProgress *FLoadProgress = nullptr; // a long load's progress; Escape stops it
+    TBackgroundSave *FSave = nullptr;
+    TRecentMenu *FRecentMenu = nullptr;
+    TLinkMenu *FLinkMenu = nullptr;
+    TPaletteCommands *FPalette = nullptr;
     TExportCommands *FExport = nullptr; // the export and print commands
 };

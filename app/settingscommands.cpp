@@ -1,20 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's settings: the options read at start and written at close, and the list
-// of recently left documents with its submenu.
+// of recently left documents (TRecentMenu).
 #include "mKelvane.h"
 
+#include "app/recentmenu.h"
 #include "app/textarea/textarea.h"
-#include "widgets/toolbarimages.h"
-#include "document/document.h"
 #include "platform/gui/errorbox.h"
-#include "settings/shortencaption.h"
 #include "settings/windowoptions.h"
 
 #include "ui_kelvane.h"
 
-#include <QAction>
-#include <QFontMetrics>
-#include <QMenu>
 #include <QScreen>
 #include <QSignalBlocker>
 
@@ -22,9 +17,6 @@
 static_assert(TWindowOptions::kMaxZoom == TTextArea::kMaxZoom);
 
 namespace {
-
-// A recent entry's caption may be this wide in the window's font before it is shortened.
-constexpr int RecentCaptionLimit = 220;
 
 // The stored size within the window's minimum and the desktop: a size edited by hand (or
 // from a larger screen) must neither hide the window's edges nor ask for a huge window.
@@ -65,9 +57,7 @@ void TKelvane::LoadSettings()
     tbtToggleReadOnlyClick();
     ui->meNFOFile->setZoom(options.zoom);
 
-    FRecentFiles.load();
-    FRecentCount = quint8(FRecentFiles.entries().size());
-    BuildRecentFilesMenu();
+    FRecentMenu->load();
 }
 
 // Throws TFileError naming kelvane.ini when a write fails; the keys after it are not written.
@@ -91,79 +81,16 @@ void TKelvane::SaveSettings()
 // folder, a full disk) is reported, and the command that leaves the document goes on.
 void TKelvane::AddRecentFile(const QString &path)
 {
-    guarded(this, [&] { recordRecentFile(path); });
-}
-
-// AddRecentFile without the message: throws TFileError naming kelvane.ini when the list cannot
-// be written. Closing calls it, to report the list and the options in one message.
-void TKelvane::recordRecentFile(const QString &path)
-{
-    const auto listChanged = [this] {
-        FRecentCount = quint8(FRecentFiles.entries().size());
-        BuildRecentFilesMenu();
-    };
-    try {
-        // Nothing for an untitled document, nor for a name the settings file could not give
-        // back as it is: the document itself is not affected.
-        if (!FRecentFiles.add(path))
-            return;
-    } catch (...) {
-        // The list has changed although the file could not be written. The submenu is built
-        // again all the same, so that each item still opens the path it shows.
-        listChanged();
-        throw;
-    }
-    listChanged();
-}
-
-void TKelvane::BuildRecentFilesMenu()
-{
-    // Each item leaves the submenu as it is deleted.
-    qDeleteAll(FRecentItems);
-    FRecentItems.clear();
-
-    const QStringList &entries = FRecentFiles.entries();
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const QString &path = entries.at(i);
-        QString caption = QLatin1Char('&') + QString::number(i) + QLatin1Char(' ');
-        const qsizetype prefixLength = caption.size();
-        caption += path;
-        ShortenCaption(QLatin1Char('/'), RecentCaptionLimit, caption);
-        // Qt takes "&" for the accelerator mark and a tab for the start of the shortcut
-        // column: in the path, "&" is doubled to show as itself and a tab shows as a blank.
-        QString shownPath = caption.mid(prefixLength);
-        shownPath.replace(QLatin1Char('&'), QLatin1String("&&"));
-        shownPath.replace(QLatin1Char('\t'), QLatin1Char(' '));
-
-        auto *item = new QAction(ui->mmiRecentFiles);
-        item->setIcon(ilToolbar(TRecentFiles::imageIndex(path)));
-        item->setText(caption.left(prefixLength) + shownPath);
-        item->setStatusTip(path); // the hint "|" + the full path: no tool tip
-        connect(item, &QAction::triggered, this,
-                [this, item] { guarded(this, [&] { RecentFileItemClick(item); }); });
-        FRecentItems.append(item);
-    }
-    ui->mmiRecentFiles->addActions(FRecentItems);
+    guarded(this, [&] { FRecentMenu->add(path); });
 }
 
 // Opens the entry at the item's position. The list stays as it is: the file moves to the
 // front only when it is left later.
 void TKelvane::RecentFileItemClick(QAction *item)
 {
-    finishSaving();
-    FDocument->finishLoading();
-    if (!QuerySaveChanges())
+    if (!leaveDocument())
         return;
-    const qsizetype index = ui->mmiRecentFiles->actions().indexOf(item);
-    if (index < 0 || index >= FRecentFiles.entries().size())
-        return;
-    OpenDocument(FRecentFiles.entries().at(index));
-}
-
-void TKelvane::ShortenCaption(QChar separator, int limit, QString &caption) const
-{
-    // Measured as one line in the window's font; "&" counts as an ordinary character.
-    const QFontMetrics metrics(font(), this);
-    ::ShortenCaption(separator, limit, caption,
-                     [&metrics](const QString &text) { return metrics.horizontalAdvance(text); });
+    const QString path = FRecentMenu->pathOf(item);
+    if (!path.isEmpty())
+        OpenDocument(path);
 }

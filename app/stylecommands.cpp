@@ -4,9 +4,9 @@
 #include "mKelvane.h"
 
 #include "app/textarea/textarea.h"
+#include "base/errors.h"
 #include "platform/bytetext.h"
 #include "platform/gui/errorbox.h"
-#include "base/errors.h"
 #include "styles/gui/stylelist.h"
 
 #include "ui_kelvane.h"
@@ -62,14 +62,14 @@ void TKelvane::UndoStyleChange()
     showStyles();
 }
 
-// Fills the style list from FStyles with the selection kept by position, then applies the
-// selected style again.
+// Fills the style list from the store's styles with the selection kept by position, then applies
+// the selected style again.
 void TKelvane::showStyles()
 {
     const int remembered = ui->cbColorScheme->currentIndex();
     QStringList names;
-    names.reserve(FStyles.size());
-    for (const TColorStyle &style : FStyles)
+    names.reserve(FStyleStore.styles().size());
+    for (const TColorStyle &style : FStyleStore.styles())
         names << TByteText::toUnicode(style.Name);
     ui->cbColorScheme->clear();
     ui->cbColorScheme->addItems(names);
@@ -100,17 +100,17 @@ bool TKelvane::hasStyleBackup() const
 
 void TKelvane::cbColorSchemeDrawItem(QPainter &canvas, int index, const QRect &rect, bool selected)
 {
-    if (index >= 0 && index < FStyles.size())
-        drawStyleItem(canvas, rect, ui->cbColorScheme->font(), FStyles.at(index), selected,
-                      ui->chkInvert->isChecked());
+    if (index >= 0 && index < FStyleStore.styles().size())
+        drawStyleItem(canvas, rect, ui->cbColorScheme->font(), FStyleStore.styles().at(index),
+                      selected, ui->chkInvert->isChecked());
 }
 
 void TKelvane::cbColorSchemeChange()
 {
     const int index = ui->cbColorScheme->currentIndex();
-    if (index < 0 || index >= FStyles.size())
+    if (index < 0 || index >= FStyleStore.styles().size())
         return;
-    const TColorStyle &style = FStyles.at(index);
+    const TColorStyle &style = FStyleStore.styles().at(index);
     const bool inverted = ui->chkInvert->isChecked();
     ui->meNFOFile->setTextColor(colorFromValue(inverted ? style.Background : style.Foreground));
     ui->meNFOFile->setBackgroundColor(

@@ -4,10 +4,11 @@
 #include "savesnapshot.h"
 #include "textloader.h"
 
-#include "platform/atomicwrite.h"
 #include "base/errors.h"
+#include "platform/atomicwrite.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
 
 #include <algorithm>
@@ -84,7 +85,7 @@ QByteArray TDocument::text()
 
 void TDocument::loadFromFile(const QString &path)
 {
-    finishSaving();
+    waitForSaveBlocking();
     finishLoading();
     auto loader = std::make_unique<TTextLoader>(path, FFileSizeLimit);
     TTextBuffer loaded;
@@ -235,7 +236,7 @@ void TDocument::replaceAll(TTextBuffer &&buffer)
 
 void TDocument::saveToFile(const QString &path)
 {
-    finishSaving();
+    waitForSaveBlocking();
     finishLoading();
     writeFileAtomically(path, fileBytes());
 }
@@ -250,7 +251,7 @@ QByteArray TDocument::fileBytes() const
 
 void TDocument::startSaving(const QString &path)
 {
-    finishSaving();
+    waitForSaveBlocking();
     finishLoading();
     auto save = std::make_unique<TPendingSave>();
     save->number = ++FSavesStarted;
@@ -286,7 +287,7 @@ void TDocument::startSaving(const QString &path)
                 pending->failure = currentExceptionMessage();
             }
         }));
-    // Queued to this thread; a save completed by finishSaving() meanwhile is not completed
+    // Queued to this thread; a save completed by waitForSaveBlocking() meanwhile is not completed
     // twice.
     connect(save->worker.get(), &QThread::finished, this, [this, number = save->number] {
         if (FSave && FSave->number == number)
@@ -296,25 +297,43 @@ void TDocument::startSaving(const QString &path)
     FSave->worker->start();
 }
 
-void TDocument::finishSaving()
+std::optional<QString> TDocument::waitForSaveBlocking()
 {
-    if (FSave)
-        completeSave();
+    if (!FSave)
+        return std::nullopt;
+    return completeSave();
 }
 
-void TDocument::completeSave()
+std::optional<QString> TDocument::waitForSaveKeepingWindowPainted()
+{
+    if (!FSave)
+        return std::nullopt;
+    std::optional<QString> failure;
+    QEventLoop wait;
+    connect(this, &TDocument::saveFinished, &wait, &QEventLoop::quit);
+    connect(this, &TDocument::saveFailed, &wait, [&](const QString &, const QString &message) {
+        failure = message;
+        wait.quit();
+    });
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    return failure;
+}
+
+std::optional<QString> TDocument::completeSave()
 {
     const std::unique_ptr<TPendingSave> save = std::move(FSave);
     save->worker->wait();
-    if (save->failure.isEmpty())
+    if (save->failure.isEmpty()) {
         emit saveFinished(save->path);
-    else
-        emit saveFailed(save->path, save->failure);
+        return std::nullopt;
+    }
+    emit saveFailed(save->path, save->failure);
+    return save->failure;
 }
 
 void TDocument::setText(const QByteArray &bytes)
 {
-    finishSaving();
+    waitForSaveBlocking();
     finishLoading();
     replaceAll(TTextBuffer(bytes));
     setEncoding(TFileEncoding::Cp437);

@@ -76,8 +76,13 @@ public:
     // whole text (a load, setText()) first waits for the write to end.
     void startSaving(const QString &path);
     bool isSaving() const { return FSave != nullptr; }
-    // Waits for a save in progress to end; its signal is emitted before this returns.
-    void finishSaving();
+    // Waits for a save in progress to end: its signal is emitted before either returns, and
+    // either returns the message of its failure, nullopt when it wrote the file or no save was
+    // running. The first blocks the thread; the second turns the event loop meanwhile, so that
+    // the windows go on painting, but leaves the user's input waiting, so that no command
+    // starts in between.
+    std::optional<QString> waitForSaveBlocking();
+    std::optional<QString> waitForSaveKeepingWindowPainted();
     // Counts the changes of the text: a save's file holds the text still when the count is
     // the same as when the save began.
     quint64 revision() const { return FRevision; }
@@ -165,7 +170,7 @@ private:
     // Every edit changes the buffer here: while a save runs, through its snapshot.
     TTextBuffer::TReplaced replaceInBuffer(qsizetype start, qsizetype length,
                                            const QByteArray &bytes);
-    void completeSave();
+    std::optional<QString> completeSave();
     void setEncoding(TFileEncoding encoding);
 
     TTextBuffer FBuffer;

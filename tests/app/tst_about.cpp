@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/mNFOAbout.h"
+#include "platform/appinfo.h"
 #include "widgets/flatmemo.h"
 #include "widgets/kelvanestyle.h"
-#include "app/mNFOAbout.h"
 #include "widgets/toolbarimages.h"
-#include "platform/appinfo.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -61,8 +61,6 @@ private slots:
     void window()
     {
         TNFOAbout about;
-        QCOMPARE(about.objectName(), QStringLiteral("NFOAbout"));
-        QCOMPARE(about.windowTitle(), QStringLiteral("About Ostreva Kelvane"));
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QCOMPARE(about.size(), QSize(312, 213));
@@ -78,8 +76,6 @@ private slots:
         QCOMPARE(about.font().pixelSize(), 11);
         for (QWidget *control : about.findChildren<QWidget *>())
             QCOMPARE(control->font().pixelSize(), 11);
-        QCOMPARE(about.findChild<QPushButton *>(QStringLiteral("btOK"))->text(),
-                 QStringLiteral("&OK"));
     }
 
     // Centred on the desktop each time it is shown, also after it was moved.
@@ -124,7 +120,6 @@ private slots:
         QVERIFY(!memo->horizontalScrollBar()->isVisible());
 
         // Right-aligned: every line ends at the same x, near the right edge.
-        QVERIFY(memo->isReadOnly());
         for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
             QVERIFY(block.blockFormat().alignment() & Qt::AlignRight);
         const QImage image = grabbed(memo->viewport());

@@ -4,13 +4,12 @@
 // (the file holds the text at Save), a failure keeps the old file and the modified flag and
 // is shown, and every command that needs the saved document (closing, Open, New, the
 // prompt's Yes) waits for the write to end.
-#include "app/mKelvane.h"
 #include "app/palette/charsetpalette.h"
 #include "app/textarea/textarea.h"
 #include "common/filesizelimit.h"
 #include "common/modalanswer.h"
-#include "common/namedchild.h"
 #include "common/scratch.h"
+#include "common/windowfixture.h"
 #include "document/document.h"
 #include "platform/gui/dialogseams.h"
 
@@ -52,15 +51,6 @@ QByteArray bigText()
     return text;
 }
 
-QStringList shownDialogs()
-{
-    QStringList names;
-    const QList<TDialogSeams::TShown> shown = TDialogSeams::takeShown();
-    for (const TDialogSeams::TShown &dialog : shown)
-        names << dialog.objectName;
-    return names;
-}
-
 // Counts the turns of the event loop, from its timers, while the document is being saved.
 class TLoopWatch
 {
@@ -87,7 +77,7 @@ Q_DECLARE_METATYPE(TEdit)
 Q_DECLARE_METATYPE(TExpected)
 Q_DECLARE_METATYPE(TNext)
 
-class TestBackgroundSave : public QObject
+class TestBackgroundSave : public QObject, public TWindowFixture
 {
     Q_OBJECT
 
@@ -100,8 +90,8 @@ class TestBackgroundSave : public QObject
     // modified, editable.
     std::unique_ptr<TKelvane> windowWithBigChange()
     {
-        auto window = std::make_unique<TKelvane>(TKelvaneFolders {
-            TScratch::folder(QStringLiteral("program")), TScratch::folder(QStringLiteral("temp"))});
+        makeFolders();
+        auto window = makeWindow();
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             qWarning("the window was not shown");
@@ -131,11 +121,7 @@ private slots:
         TScratch::writeFile(FOther, "another document");
     }
 
-    void cleanup()
-    {
-        QCOMPARE(TDialogSeams::pendingAnswers(), 0); // every queued answer was asked for
-        TDialogSeams::clear();
-    }
+    void cleanup() { verifyNoAnswerLeft(); }
 
     // Save returns before the file is written; the event loop turns meanwhile, the status
     // bar says what goes on, and the document takes its saved state once the file is whole.

@@ -3,15 +3,14 @@
 // and closing, driven through the window's actions. The prompt's own look is checked on the
 // real message box; elsewhere the user's answers come through the dialog seams.
 #include "app/find/findbar.h"
-#include "app/mKelvane.h"
 #include "app/startup.h"
 #include "app/textarea/textarea.h"
 #include "common/drop.h"
 #include "common/filesizelimit.h"
 #include "common/modalanswer.h"
-#include "common/namedchild.h"
 #include "common/scratch.h"
 #include "common/throws.h"
+#include "common/windowfixture.h"
 #include "document/document.h"
 #include "platform/gui/dialogseams.h"
 
@@ -65,36 +64,6 @@ bool disarm(const TSeen &seen)
     return seen->answered;
 }
 
-QStringList shownDialogs()
-{
-    QStringList names;
-    const QList<TDialogSeams::TShown> shown = TDialogSeams::takeShown();
-    for (const TDialogSeams::TShown &dialog : shown)
-        names << dialog.objectName;
-    return names;
-}
-
-// Runs the answer on the next modal file dialog once it shows (waiting up to five seconds),
-// as the user would work in it.
-void whenFileDialogShows(std::function<void(QFileDialog *)> answer)
-{
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(10);
-    const QDeadlineTimer deadline(5000);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer, deadline] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog && !deadline.hasExpired())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (dialog)
-            answer(dialog);
-        else
-            qWarning("no file dialog appeared");
-    });
-    timer->start();
-}
-
 // About 6 MiB of text: more than a load takes at once, so it goes on in pieces.
 QByteArray bigText()
 {
@@ -116,7 +85,7 @@ Q_DECLARE_METATYPE(TFileAnswer)
 Q_DECLARE_METATYPE(TSaveBy)
 Q_DECLARE_METATYPE(TAfterNo)
 
-class TestDocumentCommands : public QObject
+class TestDocumentCommands : public QObject, public TWindowFixture
 {
     Q_OBJECT
 
@@ -124,14 +93,11 @@ class TestDocumentCommands : public QObject
     QString FDocA; // an existing document
     QString FDocB; // another one
     QString FSaved; // where Save As writes
-    QString FProgram;
-    QString FTemp;
-
+    // Each window starts over fresh folders.
     std::unique_ptr<TKelvane> makeWindow()
     {
-        FProgram = TScratch::folder(QStringLiteral("program"));
-        FTemp = TScratch::folder(QStringLiteral("temp"));
-        return std::make_unique<TKelvane>(TKelvaneFolders {FProgram, FTemp});
+        makeFolders();
+        return TWindowFixture::makeWindow();
     }
 
     QString pathOf(TName name) const
@@ -183,11 +149,7 @@ private slots:
         TScratch::writeFile(FDocB, "second\ndocument\n");
     }
 
-    void cleanup()
-    {
-        QCOMPARE(TDialogSeams::pendingAnswers(), 0); // every queued answer was asked for
-        TDialogSeams::clear();
-    }
+    void cleanup() { verifyNoAnswerLeft(); }
 
     void startsUntitledAndUnmodified()
     {
@@ -563,8 +525,7 @@ private slots:
     {
         QFETCH(bool, findBarOpen);
         auto window = makeWindow();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(showActive(*window));
         auto *readOnly = window->findChild<QAction *>(QStringLiteral("tbtToggleReadOnly"));
         if (readOnly->isChecked())
             readOnly->trigger();
@@ -578,7 +539,7 @@ private slots:
         }
 
         auto listShown = std::make_shared<bool>(false);
-        whenFileDialogShows([listShown](QFileDialog *dialog) {
+        whenModalShown<QFileDialog>([listShown](QFileDialog *dialog) {
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             QCompleter *completer = name ? name->completer() : nullptr;
             if (!completer) {

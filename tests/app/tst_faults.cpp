@@ -6,15 +6,14 @@
 // written and no byte lost: a failure names the file and the reason, and the document stays
 // as it was.
 #include "app/loadprogress.h"
-#include "app/mKelvane.h"
 #include "app/textarea/textarea.h"
 #include "common/asuser.h"
 #include "common/drop.h"
-#include "common/namedchild.h"
 #include "common/scratch.h"
+#include "common/windowfixture.h"
 #include "document/document.h"
-#include "platform/gui/dialogseams.h"
 #include "platform/filename.h"
+#include "platform/gui/dialogseams.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -175,24 +174,16 @@ Q_DECLARE_METATYPE(TJunkFile)
 Q_DECLARE_METATYPE(TJunk)
 Q_DECLARE_METATYPE(TChange)
 
-class TestFaults : public QObject
+class TestFaults : public QObject, public TWindowFixture
 {
     Q_OBJECT
 
-    QString FProgram;
-    QString FTemp;
     QString FDocs;
 
-    QString settingsFile() const { return FProgram + QStringLiteral("kelvane.ini"); }
     QString styleFile() const { return FProgram + QStringLiteral("kelvanecolors.ini"); }
     QString styleBackup() const { return FProgram + QStringLiteral("kelvanecolors.ini.bak"); }
     QString counterFile() const { return FTemp + QStringLiteral("nfoinst.tmp"); }
     QString fontFile() const { return FTemp + QStringLiteral("nfofont.tmp"); }
-
-    std::unique_ptr<TKelvane> makeWindow()
-    {
-        return std::make_unique<TKelvane>(TKelvaneFolders {FProgram, FTemp});
-    }
 
     // The texts of the error boxes answered since the last call.
     static QStringList errorsShown()
@@ -220,16 +211,11 @@ class TestFaults : public QObject
 private slots:
     void init()
     {
-        FProgram = TScratch::folder(QStringLiteral("program"));
-        FTemp = TScratch::folder(QStringLiteral("temp"));
+        makeFolders();
         FDocs = TScratch::folder(QStringLiteral("docs"));
     }
 
-    void cleanup()
-    {
-        QCOMPARE(TDialogSeams::pendingAnswers(), 0); // every queued answer was asked for
-        TDialogSeams::clear();
-    }
+    void cleanup() { verifyNoAnswerLeft(); }
 
     void saveToAFullFileSystem_data()
     {

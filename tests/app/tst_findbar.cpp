@@ -3,9 +3,9 @@
 // Shift forms, the notes, Escape, the match selected and scrolled into view, characters that
 // code page 437 lacks, and searches of big documents over many turns of the event loop.
 #include "app/find/findbar.h"
-#include "app/mKelvane.h"
 #include "app/textarea/textarea.h"
 #include "common/scratch.h"
+#include "common/windowfixture.h"
 #include "document/document.h"
 
 #include <QApplication>
@@ -45,23 +45,14 @@ TStep type(const QString &text)
 Q_DECLARE_METATYPE(TScript)
 Q_DECLARE_METATYPE(TKey)
 
-class TestFindBar : public QObject
+class TestFindBar : public QObject, public TWindowFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<TKelvane> FWindow;
 
     TTextArea *area() { return FWindow->textArea(); }
     TFindBar *bar() { return FWindow->findChild<TFindBar *>(QStringLiteral("paFind")); }
     QLineEdit *field() { return FWindow->findChild<QLineEdit *>(QStringLiteral("edFind")); }
     QString note() { return FWindow->findChild<QLabel *>(QStringLiteral("lbFindNote"))->text(); }
-
-    bool showActive()
-    {
-        FWindow->show();
-        FWindow->activateWindow();
-        return QTest::qWaitForWindowActive(FWindow.get());
-    }
 
     // Ctrl+F from the text area.
     void openFromTextArea()
@@ -114,19 +105,13 @@ class TestFindBar : public QObject
 private slots:
     void init()
     {
-        FWindow = std::make_unique<TKelvane>(TKelvaneFolders {
-            TScratch::folder(QStringLiteral("program")), TScratch::folder(QStringLiteral("temp"))});
+        makeFolders();
+        FWindow = makeWindow();
         FWindow->document()->setText(kText);
         QVERIFY(showActive());
     }
 
-    void cleanup()
-    {
-        if (FWindow) {
-            FWindow->document()->clear(); // nothing to save: closing asks no question
-            FWindow.reset();
-        }
-    }
+    void cleanup() { closeWindow(); }
 
     void startsHidden()
     {

@@ -3,17 +3,16 @@
 // says when a command is refused, driven through the real window: documents are opened from
 // files, menus and the palette are used with the keyboard and the mouse, and every address
 // that would reach the desktop is caught by the desktop seam.
-#include "app/mKelvane.h"
 #include "app/palette/charsetpalette.h"
 #include "app/textarea/textarea.h"
-#include "widgets/toolbarimages.h"
-#include "common/namedchild.h"
 #include "common/scratch.h"
 #include "common/throws.h"
+#include "common/windowfixture.h"
 #include "document/document.h"
 #include "platform/bytetext.h"
 #include "platform/gui/desktopurl.h"
 #include "platform/gui/dialogseams.h"
+#include "widgets/toolbarimages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,31 +66,6 @@ QString shownCaption(const QString &caption)
     return shown;
 }
 
-// Runs act on the active popup menu once it shows, from the event loop, so that a test can
-// drive a menu whose exec() blocks.
-std::shared_ptr<bool> whenMenuShown(std::function<void(QMenu *)> act)
-{
-    auto done = std::make_shared<bool>(false);
-    auto deadline = std::make_shared<QDeadlineTimer>(5000);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [=] {
-        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            menu && menu->isVisible()) {
-            act(menu);
-            *done = true;
-            *poll = nullptr;
-            return;
-        }
-        if (deadline->hasExpired()) {
-            *poll = nullptr;
-            return;
-        }
-        QTimer::singleShot(10, qApp, *poll);
-    };
-    QTimer::singleShot(0, qApp, *poll);
-    return done;
-}
-
 QStringList urlStrings(const QList<QUrl> &urls)
 {
     QStringList strings;
@@ -142,17 +116,11 @@ Q_DECLARE_METATYPE(TChoice)
 Q_DECLARE_METATYPE(TPaletteEnd)
 Q_DECLARE_METATYPE(TMouse)
 
-class TestLinkCommands : public QObject
+class TestLinkCommands : public QObject, public TWindowFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<TKelvane> FWindow;
     QString FDocs;
-
-    template <typename T = QWidget> T *child(const QString &name)
-    {
-        return namedChild<T>(FWindow.get(), name);
-    }
 
     QMenu *linkMenu() { return child<QMenu>(QStringLiteral("pmHyperLinks")); }
     QAction *linkButton() { return child<QAction>(QStringLiteral("tbtHyperLinks")); }
@@ -167,22 +135,13 @@ class TestLinkCommands : public QObject
         QCOMPARE(FWindow->fileName(), path);
     }
 
-    bool showActive()
-    {
-        FWindow->show();
-        FWindow->activateWindow();
-        return QTest::qWaitForWindowActive(FWindow.get());
-    }
-
 private slots:
     void init()
     {
         FDocs = TScratch::folder(QStringLiteral("docs"));
         // Editable, as a user who released the read-only button in an earlier run left it.
-        const QString program = TScratch::folder(QStringLiteral("program"));
-        TScratch::writeFile(program + QStringLiteral("kelvane.ini"), "[Options]\r\nReadOnly=0\r\n");
-        FWindow = std::make_unique<TKelvane>(
-            TKelvaneFolders {program, TScratch::folder(QStringLiteral("temp"))});
+        makeFolders("[Options]\r\nReadOnly=0\r\n");
+        FWindow = makeWindow();
         TDesktopSeam::startRecording();
     }
 
@@ -191,8 +150,7 @@ private slots:
         QCOMPARE(TDesktopSeam::takeOpened(), QList<QUrl>());
         TDesktopSeam::stopRecording();
         TDialogSeams::clear();
-        FWindow->document()->clear();
-        FWindow.reset();
+        closeWindow();
     }
 
     // The links of an opened document, in document order, each an item with the globe, the

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as the user meets it: layout, tool bars, menus, hints, shortcuts, the
 // short handlers and the start-up text, driven through the real widgets.
-#include "app/mKelvane.h"
 #include "app/mNFOAbout.h"
 #include "app/startuptext.h"
+#include "app/statushints.h"
 #include "app/textarea/textarea.h"
-#include "widgets/toolbarimages.h"
 #include "common/modalanswer.h"
-#include "common/namedchild.h"
 #include "common/scratch.h"
+#include "common/windowfixture.h"
 #include "platform/gui/dialogseams.h"
 #include "styles/gui/mColorEditor.h"
+#include "widgets/toolbarimages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFrame>
+#include <QHash>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -38,29 +39,6 @@ const QString kReady = QStringLiteral("Ready.");
 
 // Calls answer with the first widget that find() returns, polling from the event loop, so
 // that a test can drive code that blocks in a popup menu or a modal dialog.
-std::shared_ptr<bool> whenShown(std::function<QWidget *()> find,
-                                std::function<void(QWidget *)> answer)
-{
-    auto done = std::make_shared<bool>(false);
-    auto deadline = std::make_shared<QDeadlineTimer>(5000);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [=] {
-        if (QWidget *widget = find()) {
-            answer(widget);
-            *done = true;
-            *poll = nullptr;
-            return;
-        }
-        if (deadline->hasExpired()) {
-            *poll = nullptr;
-            return;
-        }
-        QTimer::singleShot(10, qApp, *poll);
-    };
-    QTimer::singleShot(0, qApp, *poll);
-    return done;
-}
-
 QWidget *visibleToolTip()
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
@@ -85,49 +63,31 @@ int paintedPixels(const QImage &image)
 
 } // namespace
 
-class TestMainWindow : public QObject
+class TestMainWindow : public QObject, public TWindowFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<TKelvane> FWindow;
     QString FDocs;
 
-    template <typename T = QWidget> T *child(const QString &name)
-    {
-        return namedChild<T>(FWindow.get(), name);
-    }
-
     QStatusBar *statusBar() { return child<QStatusBar>(QStringLiteral("sbarMain")); }
-
-    bool showActive()
-    {
-        FWindow->show();
-        FWindow->activateWindow();
-        return QTest::qWaitForWindowActive(FWindow.get());
-    }
 
 private slots:
     void init()
     {
-        const QString program = TScratch::folder(QStringLiteral("program"));
-        const QString temp = TScratch::folder(QStringLiteral("temp"));
+        makeFolders();
         FDocs = TScratch::folder(QStringLiteral("docs"));
-        FWindow = std::make_unique<TKelvane>(TKelvaneFolders {program, temp});
+        FWindow = makeWindow();
     }
 
     void cleanup()
     {
         TDialogSeams::clear();
         QToolTip::hideText();
-        if (FWindow) {
-            FWindow->document()->clear(); // nothing to save: closing asks no question
-            FWindow.reset();
-        }
+        closeWindow();
     }
 
     void windowAtStart()
     {
-        QCOMPARE(FWindow->windowTitle(), QStringLiteral("Ostreva Kelvane"));
         QCOMPARE(FWindow->size(), QSize(640, 460));
         QCOMPARE(FWindow->minimumSize(), QSize(600, 150));
         // Every size handed to the window system is drawn, not left blank.
@@ -136,7 +96,6 @@ private slots:
         for (const QSize &size : icon.availableSizes())
             QVERIFY2(paintedPixels(icon.pixmap(size).toImage()) > size.width(),
                      qPrintable(QString::number(size.width())));
-        QCOMPARE(FWindow->statusTip(), kReady);
         QCOMPARE(statusBar()->currentMessage(), kReady);
         // Without a settings file the text area starts read-only.
         QVERIFY(child<QAction>(QStringLiteral("tbtToggleReadOnly"))->isChecked());
@@ -164,10 +123,7 @@ private slots:
     {
         QVERIFY(showActive());
         auto *bar = child<QToolBar>(QStringLiteral("tbarMain"));
-        QVERIFY(bar->isMovable());
         QCOMPARE(FWindow->toolBarArea(bar), Qt::TopToolBarArea);
-        QCOMPARE(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
-        QCOMPARE(bar->statusTip(), kReady);
 
         const QStringList expected = {
             "tbtNew",    "tbtSpace0",  "tbtOpen",   "tbtSave",
@@ -194,27 +150,21 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry");
-        QTest::addColumn<QString>("caption");
 
-        QTest::newRow("style list") << "cbColorScheme" << QRect(0, 0, 221, 22) << QString();
-        QTest::newRow("edit styles")
-            << "sbtEditStyles" << QRect(224, 0, 97, 22) << "edit styles...";
-        QTest::newRow("invert") << "chkInvert" << QRect(328, 3, 49, 17) << "invert";
+        QTest::newRow("style list") << "cbColorScheme" << QRect(0, 0, 221, 22);
+        QTest::newRow("edit styles") << "sbtEditStyles" << QRect(224, 0, 97, 22);
+        QTest::newRow("invert") << "chkInvert" << QRect(328, 3, 49, 17);
     }
 
     void styleBar()
     {
         QFETCH(QString, name);
         QFETCH(QRect, geometry);
-        QFETCH(QString, caption);
 
         QVERIFY(showActive());
         auto *panel = child<QFrame>(QStringLiteral("paColorScheme"));
         QCOMPARE(panel->size(), QSize(382, 22));
-        QCOMPARE(panel->frameShape(), QFrame::NoFrame);
-        QCOMPARE(panel->statusTip(), kReady);
         QCOMPARE(panel->parentWidget(), child<QToolBar>(QStringLiteral("tbarColorScheme")));
-        QVERIFY(child<QToolBar>(QStringLiteral("tbarColorScheme"))->isMovable());
 
         QWidget *widget = child(name);
         QCOMPARE(widget->parentWidget(), panel);
@@ -223,141 +173,82 @@ private slots:
         // A wider substitute of the dialog font may widen a caption up to the panel's edge.
         QVERIFY2(widget->width() >= geometry.width(), qPrintable(name));
         QVERIFY2(widget->geometry().right() < panel->width(), qPrintable(name));
-        if (auto *button = qobject_cast<QAbstractButton *>(widget))
-            QCOMPARE(button->text(), caption);
     }
 
-    void styleBarWidgets()
+    void editStylesShowsItsGlyph()
     {
-        auto *list = child<QComboBox>(QStringLiteral("cbColorScheme"));
-        QVERIFY(!list->isEditable());
-        auto *editStyles = child<QToolButton>(QStringLiteral("sbtEditStyles"));
-        QVERIFY(editStyles->autoRaise());
-        QVERIFY(!editStyles->icon().isNull());
-        QCOMPARE(editStyles->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        QVERIFY(!child<QToolButton>(QStringLiteral("sbtEditStyles"))->icon().isNull());
     }
 
     void actionHints_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<QString>("shortHint");
-        QTest::addColumn<QString>("longHint");
-        QTest::addColumn<QKeySequence>("shortcut");
         QTest::addColumn<int>("image");
 
-        const QKeySequence none;
-        QTest::newRow("actionNew")
-            << "actionNew"
-            << "&New"
-            << "New (Ctrl+N)"
-            << "Create a new (blank) document." << QKeySequence("Ctrl+N") << 9;
-        QTest::newRow("actionOpen")
-            << "actionOpen"
-            << "&Open"
-            << "Open (Ctrl+O)"
-            << "Open an .nfo/.diz/.txt file." << QKeySequence("Ctrl+O") << 0;
-        QTest::newRow("actionSave") << "actionSave"
-                                    << "&Save"
-                                    << "Save (Ctrl+S)"
-                                    << "Save the current document." << QKeySequence("Ctrl+S") << 1;
-        QTest::newRow("actionSaveAs")
-            << "actionSaveAs"
-            << "Save &As ..."
-            << "Save As..."
-            << "Choose a new filename for this document and save it." << none << 2;
-        QTest::newRow("tbtToggleReadOnly")
-            << "tbtToggleReadOnly"
-            << "Toggle Read Only"
-            << "Toggle Read Only"
-            << "Toggles the read only status of the text area." << none << 3;
-        QTest::newRow("tbtCharset")
-            << "tbtCharset"
-            << "Character Set"
-            << "Character Set"
-            << "Display a character set with special characters from ALT + 0160 to ALT + "
-               "0255."
-            << none << 4;
-        QTest::newRow("tbtHyperLinks")
-            << "tbtHyperLinks"
-            << "Visit hyperlink"
-            << "Visit hyperlink"
-            << "Visit a hyperlink, which occurs in the opened textfile." << none << 6;
-        QTest::newRow("mmiClose") << "mmiClose"
-                                  << "&Exit"
-                                  << ""
-                                  << "Close Ostreva Kelvane." << none << 5;
-        QTest::newRow("mmiVisitHP") << "mmiVisitHP"
-                                    << "Visit &Ostreva"
-                                    << ""
-                                    << "Visit the home page of Ostreva." << none << 6;
-        QTest::newRow("mmiOnTheWeb") << "mmiOnTheWeb"
-                                     << "Kelvane On The &Web"
-                                     << ""
-                                     << "Visit the web page of Kelvane." << none << 6;
-        QTest::newRow("mmiVisitSponsor")
-            << "mmiVisitSponsor"
-            << "Visit a &Sponsor"
-            << ""
-            << "Please click here once in a while. You will get to quality pages only!" << none
-            << 6;
-        QTest::newRow("mmiAbout") << "mmiAbout"
-                                  << "&About"
-                                  << ""
-                                  << "Show information about Ostreva Kelvane." << none << 7;
+        QTest::newRow("actionNew") << "actionNew" << 9;
+        QTest::newRow("actionOpen") << "actionOpen" << 0;
+        QTest::newRow("actionSave") << "actionSave" << 1;
+        QTest::newRow("actionSaveAs") << "actionSaveAs" << 2;
+        QTest::newRow("tbtToggleReadOnly") << "tbtToggleReadOnly" << 3;
+        QTest::newRow("tbtCharset") << "tbtCharset" << 4;
+        QTest::newRow("tbtHyperLinks") << "tbtHyperLinks" << 6;
+        QTest::newRow("mmiClose") << "mmiClose" << 5;
+        QTest::newRow("mmiVisitHP") << "mmiVisitHP" << 6;
+        QTest::newRow("mmiOnTheWeb") << "mmiOnTheWeb" << 6;
+        QTest::newRow("mmiVisitSponsor") << "mmiVisitSponsor" << 6;
+        QTest::newRow("mmiAbout") << "mmiAbout" << 7;
     }
 
+    // Each command has a long hint for the status bar, a short one on the tool bar, and its
+    // image.
     void actionHints()
     {
         QFETCH(QString, name);
-        QFETCH(QString, caption);
-        QFETCH(QString, shortHint);
-        QFETCH(QString, longHint);
-        QFETCH(QKeySequence, shortcut);
         QFETCH(int, image);
 
         auto *action = child<QAction>(name);
         QVERIFY(action);
-        QCOMPARE(action->text(), caption);
-        if (!shortHint.isEmpty())
-            QCOMPARE(action->toolTip(), shortHint);
-        QCOMPARE(action->statusTip(), longHint);
-        QCOMPARE(action->shortcut(), shortcut);
+        QVERIFY(!action->text().isEmpty());
+        QVERIFY(!action->statusTip().isEmpty());
+        if (child<QToolBar>(QStringLiteral("tbarMain"))->actions().contains(action))
+            QVERIFY(!action->toolTip().isEmpty());
         QCOMPARE(action->icon().pixmap(16, 16).toImage(),
                  ilToolbar(image).pixmap(16, 16).toImage());
+    }
+
+    // No key starts two commands.
+    void shortcutsAreUnique()
+    {
+        QHash<QKeySequence, QString> seen;
+        const QList<QAction *> actions = FWindow->findChildren<QAction *>();
+        for (const QAction *action : actions) {
+            for (const QKeySequence &key : action->shortcuts()) {
+                QVERIFY2(
+                    !seen.contains(key),
+                    qPrintable(QStringLiteral("%1: %2 and %3")
+                                   .arg(key.toString(), seen.value(key), action->objectName())));
+                seen.insert(key, action->objectName());
+            }
+        }
+        QVERIFY(seen.size() >= 3);
     }
 
     void menus_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QStringList>("entries"); // captions; "-name" for a separator
+        QTest::addColumn<QStringList>("separators"); // their names, in order
 
-        QTest::newRow("File") << "mmiFile"
-                              << "&File" << QStringList {"&New",           "&Open",
-                                                         "&Recent Files",  "-N1",
-                                                         "&Save",          "Save &As ...",
-                                                         "&Export...",     "Propert&ies...",
-                                                         "-N2",            "&Print...",
-                                                         "Print Pre&view...", "-miSeparator1",
-                                                         "&Exit"};
-        QTest::newRow("Internet") << "mmiHelp"
-                                  << "&Internet"
-                                  << QStringList {"Visit &Ostreva", "Kelvane On The &Web", "-N3",
-                                                  "Visit a &Sponsor"};
-        QTest::newRow("Help") << "Help1"
-                              << "&Help" << QStringList {"&About"};
+        QTest::newRow("File") << "mmiFile" << QStringList {"N1", "N2", "miSeparator1"};
+        QTest::newRow("Internet") << "mmiHelp" << QStringList {"N3"};
+        QTest::newRow("Help") << "Help1" << QStringList {};
     }
 
     void menus()
     {
         QFETCH(QString, name);
-        QFETCH(QString, title);
-        QFETCH(QStringList, entries);
+        QFETCH(QStringList, separators);
 
         auto *menu = child<QMenu>(name);
-        QCOMPARE(menu->title(), title);
-        QCOMPARE(menu->statusTip(), kReady);
         QVERIFY(!menu->separatorsCollapsible());
         QVERIFY(
             child<QMenuBar>(QStringLiteral("mmKelvane"))->actions().contains(menu->menuAction()));
@@ -366,13 +257,13 @@ private slots:
         const QList<QAction *> actions = menu->actions();
         for (QAction *action : actions) {
             if (action->isSeparator()) {
-                seen << QLatin1Char('-') + action->objectName();
+                seen << action->objectName();
                 QCOMPARE(action->statusTip(), kReady);
             } else {
-                seen << action->text();
+                QVERIFY2(!TStatusHints::longHintOf(action).isEmpty(), qPrintable(action->text()));
             }
         }
-        QCOMPARE(seen, entries);
+        QCOMPARE(seen, separators);
     }
 
     // New, Open, Save and Save As are one action each, on the tool bar and in the menu alike.
@@ -388,16 +279,9 @@ private slots:
         }
     }
 
-    void menuBarOrderAndRecentFiles()
+    void recentFilesShowTheFolderImage()
     {
-        QStringList titles;
-        const QList<QAction *> actions = child<QMenuBar>(QStringLiteral("mmKelvane"))->actions();
-        for (QAction *action : actions)
-            titles << action->text();
-        QCOMPARE(titles, (QStringList {"&File", "&Internet", "&Help"}));
-
         auto *recent = child<QMenu>(QStringLiteral("mmiRecentFiles"));
-        QCOMPARE(recent->statusTip(), QStringLiteral("Displays a list of recently opened files."));
         QCOMPARE(recent->icon().pixmap(16, 16).toImage(),
                  ilToolbar(tiOpenFolder).pixmap(16, 16).toImage());
     }

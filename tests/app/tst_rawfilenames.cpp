@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Documents whose names are not UTF-8 ("caf\xE9.nfo", as old archives hold them) open from the
 // command line and from a drop, and are saved back under the very same name.
-#include "app/mKelvane.h"
 #include "app/startup.h"
 #include "app/textarea/textarea.h"
 #include "common/drop.h"
 #include "common/modalanswer.h"
 #include "common/scratch.h"
+#include "common/windowfixture.h"
 #include "platform/filename.h"
 
 #include <QAction>
@@ -21,15 +21,9 @@ namespace {
 const QByteArray kName = "caf\xE9.nfo";
 const QByteArray kText = "caf\x82 \xDB\xB2\xB1\r\nsecond line";
 
-TKelvaneFolders scratchFolders()
-{
-    return TKelvaneFolders {TScratch::folder(QStringLiteral("program")),
-                            TScratch::folder(QStringLiteral("temp"))};
-}
-
 } // namespace
 
-class TestRawFileNames : public QObject
+class TestRawFileNames : public QObject, public TWindowFixture
 {
     Q_OBJECT
 
@@ -38,6 +32,7 @@ class TestRawFileNames : public QObject
 private slots:
     void init()
     {
+        makeFolders();
         FDir = QFile::encodeName(TScratch::folder(QStringLiteral("docs")));
         TScratch::writeRawFile(FDir + kName, kText);
     }
@@ -45,7 +40,7 @@ private slots:
     void commandLineFileOpensAndSavesUnderItsName()
     {
         const std::unique_ptr<TKelvane> windows
-            = startKelvane(scratchFolders(), fileNameFromBytes(FDir + kName));
+            = startKelvane(folders(), fileNameFromBytes(FDir + kName));
         TKelvane &window = *windows;
         window.document()->finishLoading();
         QCOMPARE(window.document()->text(), kText);
@@ -69,7 +64,7 @@ private slots:
 
     void droppedFileUrlOpens()
     {
-        const std::unique_ptr<TKelvane> windows = startKelvane(scratchFolders(), QString());
+        const std::unique_ptr<TKelvane> windows = startKelvane(folders(), QString());
         TKelvane &window = *windows;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

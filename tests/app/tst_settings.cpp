@@ -2,20 +2,19 @@
 // The main window's settings and recent files, through real windows on a scratch program
 // folder: what a start takes from kelvane.ini, what closing writes back, which commands
 // record the document being left, and the Recent Files submenu.
-#include "app/mKelvane.h"
 #include "app/startup.h"
 #include "app/textarea/textarea.h"
-#include "widgets/toolbarimages.h"
 #include "common/asuser.h"
 #include "common/drop.h"
 #include "common/filesizelimit.h"
-#include "common/namedchild.h"
 #include "common/scratch.h"
+#include "common/windowfixture.h"
 #include "document/document.h"
-#include "platform/gui/dialogseams.h"
 #include "platform/filename.h"
+#include "platform/gui/dialogseams.h"
 #include "settings/profile.h"
 #include "settings/recentfiles.h"
+#include "widgets/toolbarimages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -79,16 +78,12 @@ Q_DECLARE_METATYPE(TBadEntry)
 Q_DECLARE_METATYPE(TAct)
 Q_DECLARE_METATYPE(TSetUp)
 
-class TestSettings : public QObject
+class TestSettings : public QObject, public TWindowFixture
 {
     Q_OBJECT
 
-    QString FProgram;
-    QString FTemp;
     QString FDocs;
-    std::unique_ptr<TKelvane> FWindow;
 
-    QString settingsFile() const { return FProgram + QStringLiteral("kelvane.ini"); }
     QString counterFile() const { return FTemp + QStringLiteral("nfoinst.tmp"); }
 
     QString pathOf(TDoc doc) const
@@ -122,22 +117,12 @@ class TestSettings : public QObject
             TScratch::writeFile(settingsFile(), recentSection(paths));
     }
 
-    std::unique_ptr<TKelvane> makeWindow()
-    {
-        return std::make_unique<TKelvane>(TKelvaneFolders {FProgram, FTemp});
-    }
-
     // A fresh window showing document A, not modified.
     void windowWithA()
     {
         FWindow = makeWindow();
         FWindow->OpenDocument(pathOf(TDoc::A));
         QCOMPARE(FWindow->fileName(), pathOf(TDoc::A));
-    }
-
-    template <typename T> static T *child(const TKelvane &window, const char *name)
-    {
-        return namedChild<T>(&window, QLatin1String(name));
     }
 
     static QMenu *recentMenu(const TKelvane &window)
@@ -175,8 +160,7 @@ class TestSettings : public QObject
 private slots:
     void init()
     {
-        FProgram = TScratch::folder(QStringLiteral("program"));
-        FTemp = TScratch::folder(QStringLiteral("temp"));
+        makeFolders();
         FDocs = TScratch::folder(QStringLiteral("docs"));
         TScratch::writeFile(FProgram + QStringLiteral("kelvanecolors.ini"), TwoStyles);
         TScratch::writeFile(pathOf(TDoc::A), "first\r\ndocument");
@@ -186,8 +170,7 @@ private slots:
     void cleanup()
     {
         FWindow.reset(); // destroyed without closing: nothing more is written
-        QCOMPARE(TDialogSeams::pendingAnswers(), 0); // every queued answer was asked for
-        TDialogSeams::clear();
+        verifyNoAnswerLeft();
     }
 
     void optionsAtStart_data()
@@ -565,9 +548,7 @@ private slots:
             "/home/reader/Text art/Scene releases/2004/Some group/A long folder name/release.nfo");
         writeRecent({path, pathOf(TDoc::A)});
         FWindow = makeWindow();
-        FWindow->show();
-        FWindow->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+        QVERIFY(showActive());
 
         auto *bar = child<QMenuBar>(*FWindow, "mmKelvane");
         auto *file = child<QMenu>(*FWindow, "mmiFile");

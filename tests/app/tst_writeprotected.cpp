@@ -2,11 +2,11 @@
 // Saving over a write-protected document from the main window: the error box names the file
 // and the reason, the file keeps its bytes and the document stays modified. Root ignores
 // permissions, so the test runs as nobody when the suite runs as root.
-#include "app/mKelvane.h"
 #include "app/textarea/textarea.h"
 #include "common/asuser.h"
 #include "common/modalanswer.h"
 #include "common/scratch.h"
+#include "common/windowfixture.h"
 
 #include <QAction>
 #include <QFile>
@@ -16,7 +16,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
-class TestWriteProtected : public QObject
+class TestWriteProtected : public QObject, public TWindowFixture
 {
     Q_OBJECT
 
@@ -29,8 +29,9 @@ private slots:
         TScratch::writeFile(path, before);
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
 
-        TKelvane window(TKelvaneFolders {TScratch::folder(QStringLiteral("program")),
-                                         TScratch::folder(QStringLiteral("temp"))});
+        makeFolders();
+        const auto made = makeWindow();
+        TKelvane &window = *made;
         window.OpenDocument(path);
         QCOMPARE(window.fileName(), path);
         window.textArea()->replaceSelection("\xDB");

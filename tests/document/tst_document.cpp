@@ -570,7 +570,7 @@ private slots:
         QVERIFY(document.revision() != revision);
         // The next save writes the edited text.
         document.startSaving(path);
-        document.finishSaving();
+        document.waitForSaveBlocking();
         QVERIFY(TScratch::readFile(path) == edited);
     }
 
@@ -724,7 +724,7 @@ private slots:
         QCOMPARE(edited, document.fileBytes());
         TScratch::writeFile(saved, "old");
         document.startSaving(saved);
-        document.finishSaving();
+        QCOMPARE(document.waitForSaveBlocking(), std::nullopt);
         QCOMPARE(TScratch::readFile(saved), edited);
         // Read back, the saved file has the same record and the edited text.
         TDocument again;
@@ -787,7 +787,7 @@ private slots:
         QCOMPARE(document.sauce()->tail(), tail);
         const QString saved = FFolder + QStringLiteral("big-sauce-saved.nfo");
         document.startSaving(saved);
-        document.finishSaving();
+        QCOMPARE(document.waitForSaveBlocking(), std::nullopt);
         QVERIFY(TScratch::readFile(saved) == FBigText + tail);
     }
 };

@@ -2,20 +2,19 @@
 // The style editor as the user meets it, on the real main window: its layout, the spin edits,
 // the swatches and the color dialog, the swap, where a showing starts from, and the changes
 // of the style file (add, delete, undo), which show in the file and the main window at once.
-#include "widgets/kelvanestyle.h"
-#include "app/mKelvane.h"
 #include "app/textarea/textarea.h"
-#include "common/namedchild.h"
 #include "common/scratch.h"
+#include "common/windowfixture.h"
 #include "document/document.h"
 #include "platform/appinfo.h"
 #include "platform/bytetext.h"
 #include "platform/gui/dialogseams.h"
 #include "stylefiles.h"
-#include "widgets/colorshape.h"
-#include "widgets/flatspinedit.h"
 #include "styles/gui/mColorEditor.h"
 #include "styles/stylestore.h"
+#include "widgets/colorshape.h"
+#include "widgets/flatspinedit.h"
+#include "widgets/kelvanestyle.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>
@@ -110,38 +109,28 @@ Q_DECLARE_METATYPE(TSpin)
 Q_DECLARE_METATYPE(TRefusal)
 Q_DECLARE_METATYPE(TSwatch)
 
-class TestColorEditor : public QObject
+class TestColorEditor : public QObject, public TWindowFixture
 {
     Q_OBJECT
-
-    QString FProgram;
-    QString FTemp;
-    std::unique_ptr<TKelvane> FWindow;
 
     // The main window on a program folder with this style file (NoFile: none); the editor is
     // not shown yet.
     void startWindow(const QByteArray &styleFile)
     {
-        FProgram = TScratch::folder(QStringLiteral("program"));
-        FTemp = TScratch::folder(QStringLiteral("temp"));
+        makeFolders();
         // Not a first start: no starter styles.
         // No style chosen in an earlier run: the window starts with the list loaded only.
         TScratch::writeFile(FProgram + QStringLiteral("kelvane.ini"),
                             "[Options]\r\nLastStyle=-1\r\n");
         if (styleFile != NoFile)
             TScratch::writeFile(FProgram + StyleFile, styleFile);
-        FWindow = std::make_unique<TKelvane>(TKelvaneFolders {FProgram, FTemp});
+        FWindow = makeWindow();
         FWindow->show();
     }
 
     TColorEditor *editor() { return FWindow->colorEditor(); }
 
-    bool showEditor()
-    {
-        editor()->show();
-        editor()->activateWindow();
-        return QTest::qWaitForWindowActive(editor());
-    }
+    bool showEditor() { return showActive(*editor()); }
 
     template <typename T = QWidget> T *control(const QString &name)
     {
@@ -233,10 +222,7 @@ private slots:
     void cleanup()
     {
         TDialogSeams::clear();
-        if (FWindow) {
-            FWindow->document()->clear();
-            FWindow.reset();
-        }
+        closeWindow();
     }
 
     void window()
@@ -720,17 +706,7 @@ private slots:
 
         const QColor added(12, 34, 56);
         bool addedShown = false;
-        auto *timer = new QTimer(this);
-        timer->setInterval(10);
-        const QDeadlineTimer deadline(5000);
-        connect(timer, &QTimer::timeout, this, [&, timer, deadline] {
-            auto *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
-            if (!dialog && !deadline.hasExpired())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            if (!dialog)
-                return;
+        whenModalShown<QColorDialog>([&](QColorDialog *dialog) {
             dialog->setCurrentColor(added);
             const QList<QPushButton *> buttons = dialog->findChildren<QPushButton *>();
             for (QPushButton *add : buttons)
@@ -742,7 +718,6 @@ private slots:
                 ->button(confirm ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
                 ->click();
         });
-        timer->start();
         QTest::mousePress(control(QStringLiteral("shForeground")), Qt::LeftButton, {},
                           QPoint(40, 40));
         QVERIFY(addedShown);

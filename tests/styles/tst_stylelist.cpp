@@ -3,9 +3,9 @@
 // each item drawn in its style's own colors between its frames (checked pixel by pixel), the
 // chosen style on the text area, invert, the starter styles of a first start and the backup
 // that the last running instance removes.
-#include "app/mKelvane.h"
 #include "app/textarea/textarea.h"
 #include "common/scratch.h"
+#include "common/windowfixture.h"
 #include "document/document.h"
 #include "platform/gui/dialogseams.h"
 #include "stylefiles.h"
@@ -104,23 +104,18 @@ void pick(QComboBox *list, int index)
 Q_DECLARE_METATYPE(TList)
 Q_DECLARE_METATYPE(TFolder)
 
-class TestStyleList : public QObject
+class TestStyleList : public QObject, public TWindowFixture
 {
     Q_OBJECT
 
-    QString FProgram;
-    QString FTemp;
-    std::unique_ptr<TKelvane> FWindow;
-
     void startWindow(const QByteArray &styleFile)
     {
-        FProgram = TScratch::folder(QStringLiteral("program"));
-        FTemp = TScratch::folder(QStringLiteral("temp"));
+        makeFolders();
         TScratch::writeFile(FProgram + StyleFile, styleFile);
         // No style chosen in an earlier run: the window starts with the list loaded only.
         TScratch::writeFile(FProgram + QStringLiteral("kelvane.ini"),
                             "[Options]\r\nLastStyle=-1\r\n");
-        FWindow = std::make_unique<TKelvane>(TKelvaneFolders {FProgram, FTemp});
+        FWindow = makeWindow();
         FWindow->show();
     }
 
@@ -150,10 +145,7 @@ private slots:
     void cleanup()
     {
         TDialogSeams::clear();
-        if (FWindow) {
-            FWindow->document()->clear();
-            FWindow.reset();
-        }
+        closeWindow();
     }
 
     void bothListsLoadTheStyleFile()
@@ -339,15 +331,14 @@ private slots:
         QFETCH(bool, starterStyles);
         QFETCH(bool, errorShown);
 
-        FProgram = TScratch::folder(QStringLiteral("program"));
-        FTemp = TScratch::folder(QStringLiteral("temp"));
+        makeFolders();
         if (folder == TFolder::SettingsOnly)
             TScratch::writeFile(FProgram + QStringLiteral("kelvane.ini"), "[Options]\r\n");
         if (folder == TFolder::Missing) {
             QVERIFY(QDir(FProgram).removeRecursively());
             TDialogSeams::queueAnswer(QMessageBox::Ok);
         }
-        FWindow = std::make_unique<TKelvane>(TKelvaneFolders {FProgram, FTemp});
+        FWindow = makeWindow();
 
         const QList<TDialogSeams::TShown> shown = TDialogSeams::takeShown();
         QCOMPARE(shown.size(), errorShown ? 1 : 0);
@@ -376,13 +367,12 @@ private slots:
     {
         QFETCH(bool, otherInstance);
 
-        FProgram = TScratch::folder(QStringLiteral("program"));
-        FTemp = TScratch::folder(QStringLiteral("temp"));
+        makeFolders();
         TScratch::writeFile(FProgram + StyleFile, TStyleFiles::Mixed);
         if (otherInstance)
             TScratch::writeFile(FTemp + QStringLiteral("nfoinst.tmp"),
                                 "[InstanceCount]\r\nInstances=1\r\n");
-        FWindow = std::make_unique<TKelvane>(TKelvaneFolders {FProgram, FTemp});
+        FWindow = makeWindow();
         FWindow->show();
         TScratch::writeFile(FProgram + BackupFile, "[old]\r\n");
         QVERIFY(FWindow->hasStyleBackup());

@@ -1,26 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's link menu, character palette and web commands.
-#include "mKelvane.h"
+#include "linkmenu.h"
 
-#include "app/palette/charsetpalette.h"
+#include "app/menucaption.h"
 #include "app/statushints.h"
-#include "app/textarea/textarea.h"
-#include "widgets/toolbarimages.h"
-#include "document/document.h"
 #include "links/linkscan.h"
 #include "links/linkurl.h"
-#include "platform/appinfo.h"
 #include "platform/bytetext.h"
 #include "platform/gui/desktopurl.h"
-#include "platform/gui/errorbox.h"
-#include "settings/shortencaption.h"
-
-#include "ui_kelvane.h"
+#include "widgets/toolbarimages.h"
 
 #include <QAction>
-#include <QFontMetrics>
 #include <QMenu>
-#include <QStatusBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include <optional>
@@ -58,37 +49,50 @@ QString shownLink(const QByteArray &link)
 
 } // namespace
 
-void TKelvane::ScanHyperlinks()
+void openAddress(TStatusHints &hints, const QUrl &url, const QString &shown)
+{
+    if (!openInDesktop(url))
+        hints.showMessage(QStringLiteral("No web browser could be started for this address: ")
+                          + shown);
+}
+
+TLinkMenu::TLinkMenu(QWidget *window, QAction *action, QToolButton *button, TStatusHints *hints)
+    : QObject(window), FWindow(window), tbtHyperLinks(action), FHints(hints)
+{
+    pmHyperLinks = new QMenu(window);
+    pmHyperLinks->setObjectName(QStringLiteral("pmHyperLinks"));
+    pmHyperLinks->setSeparatorsCollapsible(false);
+    button->setMenu(pmHyperLinks);
+    button->setPopupMode(QToolButton::InstantPopup);
+}
+
+void TLinkMenu::scan(const QByteArray &text)
 {
     // The text shares the document's bytes; the scan reads from its end, stops at the ninth
     // address and copies nothing.
-    const QByteArray text = FDocument->text();
     const QList<QByteArrayView> found = scanHyperlinkViews(text);
     FLinks.clear();
     for (const QByteArrayView link : found)
         FLinks.append(link.first(qMin(link.size(), kKeptLinkLength)).toByteArray());
-    FLinkCount = quint8(FLinks.size());
-    BuildHyperlinkMenu();
+    build();
 }
 
-// A new document has no links: the menu empties and its button is disabled.
-void TKelvane::ForgetHyperlinks()
+void TLinkMenu::forget()
 {
-    FLinkCount = 0;
     FLinks.clear();
-    BuildHyperlinkMenu();
+    build();
 }
 
-void TKelvane::BuildHyperlinkMenu()
+void TLinkMenu::build()
 {
     qDeleteAll(FLinkItems); // each item leaves the menu as it goes
     FLinkItems.clear();
 
-    for (int i = 0; i < FLinkCount; ++i) {
+    for (qsizetype i = 0; i < FLinks.size(); ++i) {
         const QString link = shownLink(FLinks.at(i));
         const QString accelerator = QStringLiteral("&%1 ").arg(i);
         QString caption = accelerator + link;
-        ShortenCaption(QLatin1Char('/'), kLinkCaptionWidth, caption);
+        ShortenCaption(*FWindow, QLatin1Char('/'), kLinkCaptionWidth, caption);
         // The shortening keeps everything up to the first "/", so the accelerator is still
         // in front. What is still too long is cut at its end, and an "&" of the link itself
         // is doubled so that it shows as itself.
@@ -99,62 +103,28 @@ void TKelvane::BuildHyperlinkMenu()
 
         auto *item = new QAction(ilToolbar(tiGlobe), caption, pmHyperLinks);
         item->setStatusTip(QStringLiteral("Visit: ") + link);
-        connect(item, &QAction::triggered, this,
-                [this, item] { guarded(this, [&] { HyperlinkItemClick(item); }); });
+        connect(item, &QAction::triggered, this, [this, item] { emit itemClicked(item); });
         FLinkItems.append(item);
     }
 
     pmHyperLinks->clear();
     pmHyperLinks->addActions(FLinkItems);
-    ui->tbtHyperLinks->setEnabled(FLinkCount > 0);
+    tbtHyperLinks->setEnabled(!FLinks.isEmpty());
 }
 
 // Only a well-formed http or https address reaches the desktop: the document may come from
 // anywhere, and one click opens its link. Anything else is refused with a word in the
 // status bar instead of being handed on.
-void TKelvane::HyperlinkItemClick(QAction *item)
+void TLinkMenu::visit(QAction *item)
 {
     const qsizetype index = pmHyperLinks->actions().indexOf(item);
     if (index < 0 || index >= FLinks.size())
         return;
     const QByteArray &link = FLinks.at(index);
     if (const std::optional<QUrl> url = linkUrl(link)) {
-        openAddress(*url, shownLink(link));
+        openAddress(*FHints, *url, shownLink(link));
         return;
     }
     // Said once the menu has closed, so that the hint under the mouse does not cover it.
     FHints->showMessage(QStringLiteral("This address cannot be opened: ") + shownLink(link));
-}
-
-// Hands the address to the desktop; when the desktop cannot open it (no browser is set up),
-// the status bar says so as it says a refusal.
-void TKelvane::openAddress(const QUrl &url, const QString &shown)
-{
-    if (!openInDesktop(url))
-        FHints->showMessage(QStringLiteral("No web browser could be started for this address: ")
-                            + shown);
-}
-
-// Puts the chosen character in place of the selection, unless the text is read-only; then
-// nothing happens at all.
-void TKelvane::pmiCharsetClick(uchar code)
-{
-    if (ui->tbtToggleReadOnly->isChecked())
-        return;
-    ui->meNFOFile->replaceSelection(QByteArray(1, char(code)));
-}
-
-void TKelvane::mmiVisitHPClick()
-{
-    openAddress(QUrl(homePageAddress()), homePageAddress());
-}
-
-void TKelvane::mmiOnTheWebClick()
-{
-    openAddress(QUrl(programPageAddress()), programPageAddress());
-}
-
-void TKelvane::mmiVisitSponsorClick()
-{
-    openAddress(QUrl(sponsorPageAddress()), sponsorPageAddress());
 }
