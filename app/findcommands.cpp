@@ -6,13 +6,13 @@
 
 #include "app/find/findbar.h"
 #include "app/textarea/textarea.h"
+#include "app/viewcommands.h"
 #include "document/document.h"
 #include "platform/gui/errorbox.h"
 
 #include "ui_kelvane.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QLayout>
 
 void TKelvane::setUpFindBar()
@@ -41,20 +41,13 @@ void TKelvane::setUpEncodingNote()
     connect(FDocument, &TDocument::encodingChanged, this, &TKelvane::showEncoding);
 }
 
-// A permanent widget at the right of the status bar, beside the hints, not in their place.
+// In the document's part of the status bar, beside the hints, not in their place.
 void TKelvane::showEncoding()
 {
-    const bool utf8 = FDocument->encoding().utf8;
-    if (!lbEncoding) {
-        if (!utf8)
-            return;
-        lbEncoding = new QLabel(QStringLiteral("UTF-8"), ui->sbarMain);
-        lbEncoding->setObjectName(QStringLiteral("lbEncoding"));
-        lbEncoding->setToolTip(QStringLiteral("Saved as UTF-8"));
-        lbEncoding->setStatusTip(
-            QStringLiteral("The file is UTF-8 text art: it shows as code page 437 and is saved "
-                           "as UTF-8 again."));
-        ui->sbarMain->addPermanentWidget(lbEncoding);
-    }
-    lbEncoding->setVisible(utf8);
+    if (FDocument->encoding().utf8)
+        FView->setEncoding(QStringLiteral("UTF-8"),
+                           QStringLiteral("The file is UTF-8 text art: it shows as code page 437 "
+                                          "and is saved as UTF-8 again."));
+    else
+        FView->setEncoding(QString(), QString());
 }

@@ -2,6 +2,7 @@
 // The main window's link menu, character palette and web commands.
 #include "mKelvane.h"
 
+#include "app/linkopener.h"
 #include "app/palette/charsetpalette.h"
 #include "app/statushints.h"
 #include "app/textarea/textarea.h"
@@ -10,8 +11,6 @@
 #include "links/linkscan.h"
 #include "links/linkurl.h"
 #include "platform/appinfo.h"
-#include "platform/bytetext.h"
-#include "platform/gui/desktopurl.h"
 #include "platform/gui/errorbox.h"
 #include "settings/shortencaption.h"
 
@@ -23,8 +22,6 @@
 #include <QStatusBar>
 #include <QUrl>
 
-#include <optional>
-
 namespace {
 
 // The widest a link's caption is shortened to, in the window's font.
@@ -35,26 +32,10 @@ constexpr int kLinkCaptionWidth = 300;
 // byte more than that, which is refused just the same.
 constexpr qsizetype kKeptLinkLength = kMaxLinkUrlLength + 1;
 
-// The most characters of a link that the status bar shows; no status bar is wide enough for
-// more.
-constexpr qsizetype kShownLinkLength = 256;
-
 // The most characters of a link that its caption keeps once shortened: a link with a long
 // last part (a query, a name without "/") would otherwise make the menu wider than the
 // screen.
 constexpr qsizetype kCaptionLinkLength = 100;
-
-// A link as the reader sees it in a caption or in the status bar. A tab shows as a space: in
-// a menu caption, Qt would take what follows a tab for the shortcut.
-QString shownLink(const QByteArray &link)
-{
-    QString text
-        = TByteText::toUnicode(QByteArrayView(link).first(qMin(link.size(), kShownLinkLength)));
-    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    if (link.size() > kShownLinkLength)
-        text += QStringLiteral("...");
-    return text;
-}
 
 } // namespace
 
@@ -109,30 +90,18 @@ void TKelvane::BuildHyperlinkMenu()
     ui->tbtHyperLinks->setEnabled(FLinkCount > 0);
 }
 
-// Only a well-formed http or https address reaches the desktop: the document may come from
-// anywhere, and one click opens its link. Anything else is refused with a word in the
-// status bar instead of being handed on.
+// Through the checked path of app/linkopener.h, as a click on an address in the text.
 void TKelvane::HyperlinkItemClick(QAction *item)
 {
     const qsizetype index = pmHyperLinks->actions().indexOf(item);
     if (index < 0 || index >= FLinks.size())
         return;
-    const QByteArray &link = FLinks.at(index);
-    if (const std::optional<QUrl> url = linkUrl(link)) {
-        openAddress(*url, shownLink(link));
-        return;
-    }
-    // Said once the menu has closed, so that the hint under the mouse does not cover it.
-    FHints->showMessage(QStringLiteral("This address cannot be opened: ") + shownLink(link));
+    openDocumentLink(FLinks.at(index), *FHints);
 }
 
-// Hands the address to the desktop; when the desktop cannot open it (no browser is set up),
-// the status bar says so as it says a refusal.
 void TKelvane::openAddress(const QUrl &url, const QString &shown)
 {
-    if (!openInDesktop(url))
-        FHints->showMessage(QStringLiteral("No web browser could be started for this address: ")
-                            + shown);
+    openWebAddress(url, shown, *FHints);
 }
 
 // Puts the chosen character in place of the selection, unless the text is read-only; then

@@ -8,6 +8,7 @@
 #include "app/startuptext.h"
 #include "app/statushints.h"
 #include "app/textarea/textarea.h"
+#include "app/viewcommands.h"
 #include "widgets/toolbarimages.h"
 #include "document/document.h"
 #include "displayfont/nfofont.h"
@@ -58,6 +59,7 @@ TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent)
     connectHandlers();
     setUpFindBar();
     setUpEncodingNote();
+    FView = new TViewCommands(*this, *ui, *FHints, *pmCharset);
     FormCreate();
 }
 
@@ -199,6 +201,7 @@ void TKelvane::setUpMenus()
 {
     const std::initializer_list<std::pair<QMenu *, QStringList>> separatorNames = {
         {ui->mmiFile, {QStringLiteral("N1"), QStringLiteral("miSeparator1")}},
+        {ui->mmiView, {}},
         {ui->mmiHelp, {QStringLiteral("N3")}},
         {ui->Help1, {}},
     };

@@ -18,8 +18,10 @@
 // its bytes for web addresses (links/) and fills the link menu; the character palette
 // (app/palette) puts its bytes into the text area (linkcommands.cpp). The find bar (app/find)
 // under the text area searches the document's bytes; the status bar says "UTF-8" while the
-// document came from UTF-8 text art (findcommands.cpp). Modal questions go through
-// platform/gui/dialogseams.h, errors through the guard of platform/gui/errorbox.h.
+// document came from UTF-8 text art (findcommands.cpp). The View menu, the addresses in the
+// text and the document's part of the status bar are TViewCommands' (app/viewcommands.h). Modal
+// questions go through platform/gui/dialogseams.h, errors through the guard of
+// platform/gui/errorbox.h.
 
 #include "styles/gui/stylehost.h"
 #include "styles/stylestore.h"
@@ -48,6 +50,7 @@ class TTextArea;
 class TNFOAbout;
 class TColorEditor;
 class TStatusHints;
+class TViewCommands;
 
 namespace Ui {
 class TKelvane;
@@ -206,6 +209,6 @@ private:
     TColorEditor *FColorEditor = nullptr;
     TFindBar *FFindBar = nullptr; // under the text area, shown by Ctrl+F
     TLoadProgress *FLoadProgress = nullptr; // a long load's progress; Escape stops it
-    QLabel *lbEncoding = nullptr; // "UTF-8" in the status bar; made when first needed
     TStatusHints *FHints = nullptr; // the status bar's hints, and what commands say there
+    TViewCommands *FView = nullptr; // the View menu, the text's addresses, the document's status
 };

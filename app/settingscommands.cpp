@@ -64,6 +64,7 @@ void TKelvane::LoadSettings()
     ui->tbtToggleReadOnly->setChecked(options.readOnly);
     tbtToggleReadOnlyClick();
     ui->meNFOFile->setZoom(options.zoom);
+    ui->mmiFitOnOpen->setChecked(options.fitOnOpen);
 
     FRecentFiles.load();
     FRecentCount = quint8(FRecentFiles.entries().size());
@@ -83,6 +84,7 @@ void TKelvane::SaveSettings()
     options.width = size.width();
     options.height = size.height();
     options.zoom = ui->meNFOFile->zoom();
+    options.fitOnOpen = ui->mmiFitOnOpen->isChecked();
     writeWindowOptions(settingsFile(), options);
 }
 

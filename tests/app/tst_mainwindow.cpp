@@ -337,6 +337,10 @@ private slots:
                               << "&File"
                               << QStringList {"&New",  "&Open",        "&Recent Files", "-N1",
                                               "&Save", "Save &As ...", "-miSeparator1", "&Exit"};
+        QTest::newRow("View") << "mmiView"
+                              << "&View"
+                              << QStringList {"Fit Window to Text", "Fit Window on Open",
+                                              "Character Palette..."};
         QTest::newRow("Internet") << "mmiHelp"
                                   << "&Internet"
                                   << QStringList {"Visit &Ostreva", "Kelvane On The &Web", "-N3",
@@ -390,7 +394,7 @@ private slots:
         const QList<QAction *> actions = child<QMenuBar>(QStringLiteral("mmKelvane"))->actions();
         for (QAction *action : actions)
             titles << action->text();
-        QCOMPARE(titles, (QStringList {"&File", "&Internet", "&Help"}));
+        QCOMPARE(titles, (QStringList {"&File", "&View", "&Internet", "&Help"}));
 
         auto *recent = child<QMenu>(QStringLiteral("mmiRecentFiles"));
         QCOMPARE(recent->statusTip(), QStringLiteral("Displays a list of recently opened files."));
