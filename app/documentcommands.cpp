@@ -14,6 +14,7 @@
 #include "app/linkmenu.h"
 #include "app/loadprogress.h"
 #include "app/textarea/textarea.h"
+#include "app/viewcommands.h"
 #include "document/document.h"
 #include "platform/appinfo.h"
 #include "platform/filename.h"
@@ -69,6 +70,7 @@ void TKelvane::finishOpen(const QString &path)
     ui->meNFOFile->viewport()->repaint();
     FLinkMenu->scan(FDocument->text());
     FModified = false;
+    FView->documentOpened();
 }
 
 bool TKelvane::QuerySaveChanges()

@@ -1,30 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "encodingnote.h"
 
+#include "app/viewcommands.h"
 #include "document/document.h"
 
-#include <QLabel>
-#include <QStatusBar>
-
-TEncodingNote::TEncodingNote(QStatusBar *bar, TDocument *document)
-    : QObject(bar), FBar(bar), FDocument(document)
+TEncodingNote::TEncodingNote(TDocument *document, TViewCommands *view)
+    : QObject(view), FDocument(document), FView(view)
 {
     connect(FDocument, &TDocument::encodingChanged, this, &TEncodingNote::show);
 }
 
 void TEncodingNote::show()
 {
-    const bool utf8 = FDocument->encoding().utf8;
-    if (!lbEncoding) {
-        if (!utf8)
-            return;
-        lbEncoding = new QLabel(QStringLiteral("UTF-8"), FBar);
-        lbEncoding->setObjectName(QStringLiteral("lbEncoding"));
-        lbEncoding->setToolTip(QStringLiteral("Saved as UTF-8"));
-        lbEncoding->setStatusTip(
-            QStringLiteral("The file is UTF-8 text art: it shows as code page 437 and is saved "
-                           "as UTF-8 again."));
-        FBar->addPermanentWidget(lbEncoding);
-    }
-    lbEncoding->setVisible(utf8);
+    if (FDocument->encoding().utf8)
+        FView->setEncoding(QStringLiteral("UTF-8"),
+                           QStringLiteral("The file is UTF-8 text art: it shows as code page 437 "
+                                          "and is saved as UTF-8 again."));
+    else
+        FView->setEncoding(QString(), QString());
 }

@@ -3,24 +3,21 @@
 
 #include <QObject>
 
-class QLabel;
-class QStatusBar;
 class TDocument;
+class TViewCommands;
 
-// The word "UTF-8" at the right of the status bar (lbEncoding), beside the hints, not in
-// their place, while the document came from UTF-8 text art. A window that never opens such a
-// file shows the same status bar as before: the word is made when first needed.
+// The encoding the document was read as, in the document's part of the status bar: "UTF-8"
+// while it came from UTF-8 text art, nothing for its bytes as they are.
 class TEncodingNote : public QObject
 {
     Q_OBJECT
 
 public:
-    TEncodingNote(QStatusBar *bar, TDocument *document);
+    TEncodingNote(TDocument *document, TViewCommands *view);
 
 private:
     void show();
 
-    QStatusBar *FBar;
     TDocument *FDocument;
-    QLabel *lbEncoding = nullptr;
+    TViewCommands *FView;
 };

@@ -1,20 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "linkmenu.h"
 
+#include "app/linkopener.h"
 #include "app/menucaption.h"
 #include "app/statushints.h"
 #include "links/linkscan.h"
 #include "links/linkurl.h"
-#include "platform/bytetext.h"
-#include "platform/gui/desktopurl.h"
 #include "widgets/toolbarimages.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QToolButton>
 #include <QUrl>
-
-#include <optional>
 
 namespace {
 
@@ -26,35 +23,12 @@ constexpr int kLinkCaptionWidth = 300;
 // byte more than that, which is refused just the same.
 constexpr qsizetype kKeptLinkLength = kMaxLinkUrlLength + 1;
 
-// The most characters of a link that the status bar shows; no status bar is wide enough for
-// more.
-constexpr qsizetype kShownLinkLength = 256;
-
 // The most characters of a link that its caption keeps once shortened: a link with a long
 // last part (a query, a name without "/") would otherwise make the menu wider than the
 // screen.
 constexpr qsizetype kCaptionLinkLength = 100;
 
-// A link as the reader sees it in a caption or in the status bar. A tab shows as a space: in
-// a menu caption, Qt would take what follows a tab for the shortcut.
-QString shownLink(const QByteArray &link)
-{
-    QString text
-        = TByteText::toUnicode(QByteArrayView(link).first(qMin(link.size(), kShownLinkLength)));
-    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    if (link.size() > kShownLinkLength)
-        text += QStringLiteral("...");
-    return text;
-}
-
 } // namespace
-
-void openAddress(TStatusHints &hints, const QUrl &url, const QString &shown)
-{
-    if (!openInDesktop(url))
-        hints.showMessage(QStringLiteral("No web browser could be started for this address: ")
-                          + shown);
-}
 
 TLinkMenu::TLinkMenu(QWidget *window, QAction *action, QToolButton *button, TStatusHints *hints)
     : QObject(window), FWindow(window), tbtHyperLinks(action), FHints(hints)
@@ -112,19 +86,11 @@ void TLinkMenu::build()
     tbtHyperLinks->setEnabled(!FLinks.isEmpty());
 }
 
-// Only a well-formed http or https address reaches the desktop: the document may come from
-// anywhere, and one click opens its link. Anything else is refused with a word in the
-// status bar instead of being handed on.
+// Through the checked path of app/linkopener.h, as a click on an address in the text.
 void TLinkMenu::visit(QAction *item)
 {
     const qsizetype index = pmHyperLinks->actions().indexOf(item);
     if (index < 0 || index >= FLinks.size())
         return;
-    const QByteArray &link = FLinks.at(index);
-    if (const std::optional<QUrl> url = linkUrl(link)) {
-        openAddress(*FHints, *url, shownLink(link));
-        return;
-    }
-    // Said once the menu has closed, so that the hint under the mouse does not cover it.
-    FHints->showMessage(QStringLiteral("This address cannot be opened: ") + shownLink(link));
+    openDocumentLink(FLinks.at(index), *FHints);
 }

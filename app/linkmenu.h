@@ -13,10 +13,6 @@ class QUrl;
 class QWidget;
 class TStatusHints;
 
-// Hands the address to the desktop; when the desktop cannot open it (no browser is set up),
-// the status bar says so, naming it as shown.
-void openAddress(TStatusHints &hints, const QUrl &url, const QString &shown);
-
 // The link menu (pmHyperLinks), dropped by its tool button (tbtHyperLinks): the web addresses
 // of the document, in the order in which they stand in it, one item each. The button is
 // disabled while there are none.

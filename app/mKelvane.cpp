@@ -5,6 +5,7 @@
 #include "app/encodingnote.h"
 #include "app/findcommands.h"
 #include "app/linkmenu.h"
+#include "app/linkopener.h"
 #include "app/loadprogress.h"
 #include "app/mNFOAbout.h"
 #include "app/palette/charsetpalette.h"
@@ -13,6 +14,7 @@
 #include "app/startuptext.h"
 #include "app/statushints.h"
 #include "app/textarea/textarea.h"
+#include "app/viewcommands.h"
 #include "displayfont/nfofont.h"
 #include "document/document.h"
 #include "platform/appinfo.h"
@@ -61,8 +63,9 @@ TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent)
     FDocument->setText(startupText());
     connectHandlers();
     new TFindCommands(this, ui->paMiddle, ui->meNFOFile);
-    new TEncodingNote(ui->sbarMain, FDocument);
     setUpExport();
+    FView = new TViewCommands(*this, *ui, *FHints, *FPalette->palette());
+    new TEncodingNote(FDocument, FView);
     FormCreate();
 }
 
@@ -204,6 +207,7 @@ void TKelvane::setUpMenus()
 {
     const std::initializer_list<std::pair<QMenu *, QStringList>> separatorNames = {
         {ui->mmiFile, {QStringLiteral("N1"), QStringLiteral("N2"), QStringLiteral("miSeparator1")}},
+        {ui->mmiView, {}},
         {ui->mmiHelp, {QStringLiteral("N3")}},
         {ui->Help1, {}},
     };
@@ -396,15 +400,15 @@ void TKelvane::pmiCharsetClick(uchar code)
 
 void TKelvane::mmiVisitHPClick()
 {
-    openAddress(*FHints, QUrl(homePageAddress()), homePageAddress());
+    openWebAddress(QUrl(homePageAddress()), homePageAddress(), *FHints);
 }
 
 void TKelvane::mmiOnTheWebClick()
 {
-    openAddress(*FHints, QUrl(programPageAddress()), programPageAddress());
+    openWebAddress(QUrl(programPageAddress()), programPageAddress(), *FHints);
 }
 
 void TKelvane::mmiVisitSponsorClick()
 {
-    openAddress(*FHints, QUrl(sponsorPageAddress()), sponsorPageAddress());
+    openWebAddress(QUrl(sponsorPageAddress()), sponsorPageAddress(), *FHints);
 }

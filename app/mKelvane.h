@@ -21,7 +21,8 @@
 // link menu (linkmenu.h); the character palette (palettecommands.h) puts its bytes into the
 // text area. The find bar (findcommands.h) under the text area searches the document's bytes;
 // the status bar says "UTF-8" while the document came from UTF-8 text art (encodingnote.h).
-// Its dialogs are made when first asked for (windowdialogs.h). The art is exported as
+// The View menu, the addresses in the text and the document's part of the status bar are
+// TViewCommands' (viewcommands.h). Its dialogs are made when first asked for (windowdialogs.h). The art is exported as
 // pictures and printed by TExportCommands (exportcommands.h), and the file's SAUCE record is
 // shown by File > Properties... (propertiescommands.cpp). Modal questions go through
 // platform/gui/dialogseams.h, errors through the guard of platform/gui/errorbox.h.
@@ -52,6 +53,7 @@ class TPaletteCommands;
 class TRecentMenu;
 class TStatusHints;
 class TTextArea;
+class TViewCommands;
 
 namespace Ui {
 class TKelvane;
@@ -186,4 +188,5 @@ private:
     TLinkMenu *FLinkMenu = nullptr;
     TPaletteCommands *FPalette = nullptr;
     TExportCommands *FExport = nullptr; // the export and print commands
+    TViewCommands *FView = nullptr; // the View menu, the text's addresses, the document's status
 };

@@ -56,6 +56,7 @@ void TKelvane::LoadSettings()
     ui->tbtToggleReadOnly->setChecked(options.readOnly);
     tbtToggleReadOnlyClick();
     ui->meNFOFile->setZoom(options.zoom);
+    ui->mmiFitOnOpen->setChecked(options.fitOnOpen);
 
     FRecentMenu->load();
 }
@@ -73,6 +74,7 @@ void TKelvane::SaveSettings()
     options.width = size.width();
     options.height = size.height();
     options.zoom = ui->meNFOFile->zoom();
+    options.fitOnOpen = ui->mmiFitOnOpen->isChecked();
     writeWindowOptions(settingsFile(), options);
 }
 

@@ -15,11 +15,17 @@
 namespace {
 
 // The Windows filter "NFO files (*.nfo)|*.nfo|Textfiles (*.txt)|*.txt|All files (*.*)|*.*".
-// "All files" uses "*": on Linux "*.*" would hide every file without a dot in its name.
+// "All files" uses "*": on Linux "*.*" would hide every file without a dot in its name. The
+// Open dialog's first filter shows the .diz files beside the .nfo files.
 const QStringList kNfoFilters = {
     QStringLiteral("NFO files (*.nfo)"),
     QStringLiteral("Textfiles (*.txt)"),
     QStringLiteral("All files (*)"),
+};
+const QStringList kOpenFilters = {
+    QStringLiteral("NFO and DIZ files (*.nfo *.diz)"),
+    kNfoFilters.at(1),
+    kNfoFilters.at(2),
 };
 
 QFileDialog *makeFileDialog(QWidget *parent, const QString &name, const QString &title,
@@ -29,8 +35,9 @@ QFileDialog *makeFileDialog(QWidget *parent, const QString &name, const QString 
     dialog->setObjectName(name);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(mode);
-    dialog->setNameFilters(kNfoFilters);
-    dialog->selectNameFilter(kNfoFilters.first());
+    const QStringList &filters = mode == QFileDialog::AcceptOpen ? kOpenFilters : kNfoFilters;
+    dialog->setNameFilters(filters);
+    dialog->selectNameFilter(filters.first());
     dialog->setDefaultSuffix(QStringLiteral("nfo"));
     dialog->setSizeGripEnabled(true);
     if (mode == QFileDialog::AcceptOpen) {

@@ -143,3 +143,34 @@ QList<QByteArray> scanHyperlinks(QByteArrayView text)
         links.append(view.toByteArray());
     return links;
 }
+
+std::optional<TLinkSpan> hyperlinkAt(QByteArrayView line, qsizetype pos, qsizetype reach)
+{
+    const char *data = line.data();
+    const qsizetype size = line.size();
+    if (pos < 0 || pos >= size || data[pos] == ' ')
+        return std::nullopt;
+    // An address runs up to the next space, so one that holds pos starts behind the last
+    // space before it; the first start from there on is the outer address.
+    qsizetype from = std::max<qsizetype>(0, pos - reach);
+    for (qsizetype at = pos; at > from; --at) {
+        if (data[at - 1] == ' ') {
+            from = at;
+            break;
+        }
+    }
+    for (qsizetype at = from; at <= pos; ++at) {
+        if (!mayStartAddress(uchar(data[at])))
+            continue;
+        const qsizetype room = size - at;
+        const bool scheme = startsWithScheme(data + at, room);
+        if (!scheme
+            && !(room >= kWwwLength && matchesFolded(data + at, kWww, kWwwLength)
+                 && !followsScheme(data, at)))
+            continue;
+        const qsizetype limit = std::min(size, at + reach + 1);
+        const char *end = std::find(data + at, data + limit, ' ');
+        return TLinkSpan {at, end - data};
+    }
+    return std::nullopt;
+}

@@ -5,6 +5,8 @@
 #include <QByteArrayView>
 #include <QList>
 
+#include <optional>
+
 // The most links the link menu offers.
 constexpr qsizetype kMaxHyperlinks = 9;
 
@@ -27,3 +29,20 @@ QList<QByteArray> scanHyperlinks(QByteArrayView text);
 // address may run for many MiB, and nine of them nested in each other would take nine times
 // the text as copies.
 QList<QByteArrayView> scanHyperlinkViews(QByteArrayView text);
+
+// Where an address stands: [start, end) in the text it was found in.
+struct TLinkSpan
+{
+    qsizetype start = 0;
+    qsizetype end = 0;
+    bool operator==(const TLinkSpan &) const = default;
+};
+
+// The address, by the rules above, that holds the byte at pos of a line (line: its bytes,
+// without the line break), or nothing. Of addresses inside each other, the outer one. Only
+// reach bytes before pos are looked at for the address's start, and the address found is cut
+// reach + 1 bytes behind its start, so a line of many MiB costs no more than a short one; an
+// address of more than reach bytes is never one to open (linkUrl()), and cut it stays so.
+constexpr qsizetype kLinkReach = 2048;
+std::optional<TLinkSpan> hyperlinkAt(QByteArrayView line, qsizetype pos,
+                                     qsizetype reach = kLinkReach);

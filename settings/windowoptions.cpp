@@ -31,7 +31,7 @@ struct TOptionKey
 };
 
 // In the order of writing.
-constexpr std::array<TOptionKey, 7> kKeys = {{
+constexpr std::array<TOptionKey, 8> kKeys = {{
     {"LastStyle", &TWindowOptions::lastStyle, nullptr, INT_MIN, INT_MAX, TWrite::Always},
     {"Invert", nullptr, &TWindowOptions::invert, 0, 0, TWrite::Always},
     {"ReadOnly", nullptr, &TWindowOptions::readOnly, 0, 0, TWrite::Always},
@@ -39,6 +39,7 @@ constexpr std::array<TOptionKey, 7> kKeys = {{
     {"Width", &TWindowOptions::width, nullptr, INT_MIN, INT_MAX, TWrite::Unmaximized},
     {"Height", &TWindowOptions::height, nullptr, INT_MIN, INT_MAX, TWrite::Unmaximized},
     {"Zoom", &TWindowOptions::zoom, nullptr, 1, TWindowOptions::kMaxZoom, TWrite::Used},
+    {"FitOnOpen", nullptr, &TWindowOptions::fitOnOpen, 0, 0, TWrite::Used},
 }};
 
 } // namespace

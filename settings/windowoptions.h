@@ -17,6 +17,9 @@ struct TWindowOptions
     // the nearest of them. Other programs reading the file pass over the key.
     static constexpr int kMaxZoom = 4;
     int zoom = 1;
+    // Whether every opened document sizes the window to its text (key "FitOnOpen"); off, the
+    // stored size stands.
+    bool fitOnOpen = false;
 };
 
 // Reads the options from the settings file (kelvane.ini with its full path). Never fails: a
@@ -26,7 +29,7 @@ TWindowOptions readWindowOptions(const QString &settingsFile);
 
 // Writes LastStyle, Invert, ReadOnly, Maximized and then, only when not maximized, Width and
 // Height, each straight to the file. A maximized window leaves the size of an earlier run in
-// the file. Zoom comes last, and only when it is not 1 or the file has the key already: a
-// file of someone who never zooms keeps just the keys above. A failed write throws TFileError
-// naming the file; the keys after it are not written.
+// the file. Zoom and then FitOnOpen come last, each only when it is not its default or the
+// file has the key already: a file of someone who never uses them keeps just the keys above. A
+// failed write throws TFileError naming the file; the keys after it are not written.
 void writeWindowOptions(const QString &settingsFile, const TWindowOptions &options);

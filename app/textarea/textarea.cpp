@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QImage>
@@ -185,6 +186,7 @@ TTextArea::TTextArea(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true); // for the web address under the mouse
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
     // The display font may be registered after the font was set: measure the cells again.
@@ -241,8 +243,10 @@ void TTextArea::connectDocument()
     // Edits made elsewhere (undo from the menu, a character from the palette) show at once.
     connect(FDocument, &TDocument::changed, this, [this] {
         updateScrollBars();
+        setHoveredLink(TLinkSpan());
         viewport()->update();
     });
+    connect(FDocument, &TDocument::reset, this, [this] { setHoveredLink(TLinkSpan()); });
 }
 
 void TTextArea::documentReset()
@@ -359,19 +363,69 @@ void TTextArea::setBackgroundColor(const QColor &color)
     viewport()->update();
 }
 
+// The caret stays where it is on the screen when it is in view, else the top-left cell does.
 void TTextArea::setZoom(int zoom)
+{
+    if (!isCaretInView()) {
+        zoomAround(zoom, QPoint());
+        return;
+    }
+    // Each step would otherwise start from the caret cell's corner on the grid the last one
+    // left, and the view would drift.
+    const QRect caret = rasterCaretRect();
+    const QRect cell = toViewport(QRect(caret.topLeft(), QSize(FCellWidth, FLineHeight)));
+    const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const bool again = FZoomAnchor.caret == FCaret && FZoomAnchor.scroll == scroll
+        && cell.contains(FZoomAnchor.point);
+    const QPoint point = again ? FZoomAnchor.point : cell.topLeft();
+    zoomAround(zoom, point);
+    FZoomAnchor
+        = {point, FCaret, QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value())};
+}
+
+// Sets the zoom keeping the cell at the viewport's point under it, as far as the scroll
+// range allows; a caret that was in view stays in view.
+void TTextArea::zoomAround(int zoom, const QPoint &point)
 {
     zoom = std::clamp(zoom, 1, kMaxZoom);
     if (zoom == FZoom)
         return;
     const bool caretInView = isCaretInView();
+    const auto cellAt = [this](const QPoint &at) {
+        const QPoint raster = toRaster(at);
+        return QPoint(raster.x() >= 0 ? raster.x() / FCellWidth : -1,
+                      raster.y() >= 0 ? raster.y() / FLineHeight : -1);
+    };
+    const QPoint before = cellAt(point);
+    const qsizetype line = firstVisibleLine() + before.y();
+    const qsizetype column = firstVisibleColumn() + before.x();
     FZoom = zoom;
     updateScrollBars();
+    const QPoint after = cellAt(point);
+    verticalScrollBar()->setValue(toInt(line - after.y()));
+    horizontalScrollBar()->setValue(toInt(column - after.x()));
     if (caretInView)
         ensureCaretVisible();
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
     viewport()->update();
+    emit zoomChanged(FZoom);
+}
+
+QSize TTextArea::fittingViewportSize() const
+{
+    const qreal scale = viewport()->devicePixelRatioF();
+    const qint64 factor = pixelFactor();
+    // On a screen scaled by a fraction the cells start at the first whole device pixel, up to
+    // one pixel in.
+    const qreal slack = scale == std::floor(scale) ? 0 : 1;
+    const auto length = [&](qsizetype cells, int cell) {
+        const qreal device = qreal(cells) * cell * factor;
+        return int(
+            std::min<qreal>(std::ceil(device / scale - kPixelSlack) + slack, QWIDGETSIZE_MAX));
+    };
+    return QSize(length(buffer().widestLine() + 1, FCellWidth),
+                 length(buffer().lineCount(), FLineHeight));
 }
 
 // ---- Caret and selection
@@ -796,6 +850,11 @@ std::optional<TTextArea::TKeyCommand> TTextArea::keyCommandOf(const QKeyEvent *e
          [](const QKeyEvent *e) { return isControlKey(e, {Qt::Key_Minus}); }, TKeyAction::ZoomOut},
         {QKeySequence::UnknownKey, [](const QKeyEvent *e) { return isControlKey(e, {Qt::Key_0}); },
          TKeyAction::ZoomReset},
+        {QKeySequence::UnknownKey,
+         [](const QKeyEvent *e) {
+             return isControlKey(e, {Qt::Key_Return, Qt::Key_Enter});
+         },
+         TKeyAction::OpenLink},
     };
     for (const TBinding &binding : kBindings) {
         if (binding.matches ? binding.matches(event) : event->matches(binding.key))
@@ -867,6 +926,9 @@ void TTextArea::runKeyCommand(const TKeyCommand &command, const QKeyEvent *event
         break;
     case TKeyAction::ZoomReset:
         setZoom(1);
+        break;
+    case TKeyAction::OpenLink:
+        openLinkAtCaret();
         break;
     }
 }
@@ -979,6 +1041,7 @@ bool TTextArea::changesText(TKeyAction action)
     case TKeyAction::ZoomIn:
     case TKeyAction::ZoomOut:
     case TKeyAction::ZoomReset:
+    case TKeyAction::OpenLink:
         break;
     }
     return false;
@@ -1177,6 +1240,19 @@ void TTextArea::mousePressEvent(QMouseEvent *event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
+    // Ctrl+click opens the address under the mouse instead of placing the caret; while
+    // read-only, a click on one places the caret and opens it once released over it.
+    hoverAt(event->position().toPoint());
+    FPressedLink = TLinkSpan();
+    if (FHoveredLink.start != FHoveredLink.end) {
+        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            activateLink(FHoveredLink);
+            event->accept();
+            return;
+        }
+        if (FReadOnly && event->modifiers() == Qt::NoModifier)
+            FPressedLink = FHoveredLink;
+    }
     FMouseSelecting = true;
     FMousePoint = event->position().toPoint();
     moveCaret(positionAt(FMousePoint), event->modifiers().testFlag(Qt::ShiftModifier));
@@ -1184,6 +1260,7 @@ void TTextArea::mousePressEvent(QMouseEvent *event)
 
 void TTextArea::mouseMoveEvent(QMouseEvent *event)
 {
+    hoverAt(event->position().toPoint());
     if (!FMouseSelecting || !(event->buttons() & Qt::LeftButton))
         return;
     FMousePoint = event->position().toPoint();
@@ -1200,7 +1277,66 @@ void TTextArea::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         FMouseSelecting = false;
         FAutoScrollTimer.stop();
+        // A click, not a drag that selected: the address opens.
+        const TLinkSpan pressed = std::exchange(FPressedLink, TLinkSpan());
+        hoverAt(event->position().toPoint());
+        if (pressed.start != pressed.end && FHoveredLink == pressed && !hasSelection())
+            activateLink(pressed);
     }
+}
+
+bool TTextArea::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Leave)
+        setHoveredLink(TLinkSpan());
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+// ---- Web addresses in the text
+
+// The address that holds the byte at pos, found in its line by the link scan's rules.
+std::optional<TLinkSpan> TTextArea::linkAt(qsizetype pos) const
+{
+    if (pos < 0 || pos >= buffer().size())
+        return std::nullopt;
+    const qsizetype line = buffer().lineOf(pos);
+    const qsizetype start = buffer().lineStart(line);
+    const QByteArrayView text(buffer().data() + start, buffer().lineEnd(line) - start);
+    std::optional<TLinkSpan> link = hyperlinkAt(text, pos - start);
+    if (link)
+        link = TLinkSpan {link->start + start, link->end + start};
+    return link;
+}
+
+// The mouse is at point: the address under it, if any, shows as a link.
+void TTextArea::hoverAt(const QPoint &point)
+{
+    const std::optional<TLinkSpan> link = linkAt(positionUnder(point));
+    setHoveredLink(link ? *link : TLinkSpan());
+}
+
+void TTextArea::setHoveredLink(TLinkSpan link)
+{
+    if (link == FHoveredLink)
+        return;
+    FHoveredLink = link;
+    viewport()->setCursor(link.start != link.end ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    viewport()->update();
+}
+
+void TTextArea::activateLink(TLinkSpan link)
+{
+    emit linkActivated(buffer().bytes().mid(link.start, link.end - link.start));
+}
+
+// Ctrl+Enter: the address the caret stands in, or right behind.
+void TTextArea::openLinkAtCaret()
+{
+    std::optional<TLinkSpan> link = linkAt(FCaret);
+    if (!link && FCaret > 0)
+        link = linkAt(FCaret - 1);
+    if (link && link->end >= FCaret)
+        activateLink(*link);
 }
 
 void TTextArea::mouseDoubleClickEvent(QMouseEvent *event)
@@ -1226,7 +1362,7 @@ void TTextArea::wheelEvent(QWheelEvent *event)
     const int steps = FWheelZoom / kWheelNotch;
     FWheelZoom -= steps * kWheelNotch;
     if (steps != 0)
-        setZoom(FZoom + steps);
+        zoomAround(FZoom + steps, event->position().toPoint());
     event->accept();
 }
 
@@ -1300,6 +1436,8 @@ void TTextArea::resizeEvent(QResizeEvent *event)
 
 void TTextArea::scrollContentsBy(int, int)
 {
+    // What is under the mouse now is another part of the text.
+    hoverAt(viewport()->mapFromGlobal(QCursor::pos()));
     viewport()->update();
 }
 
@@ -1554,11 +1692,13 @@ void TTextArea::paintText(QPainter &painter, const QRect &area)
         const qsizetype next = lf ? lf - data + 1 : size;
         const qsizetype end = lf ? next - 2 : size; // the line's CR, or the end of the text
         const int y = toInt((line - top) * FLineHeight);
-        if (line == preeditLine)
+        if (line == preeditLine) {
             paintPreeditLine(painter, y, start, std::max(start, end), lf != nullptr);
-        else
+        } else {
             paintLine(painter, y, data, start, std::max(start, end), lf != nullptr,
                       selectionStart(), selectionEnd());
+            underlineHoveredLink(painter, start, std::max(start, end), y);
+        }
         if (!lf)
             break;
         start = next;
@@ -1572,6 +1712,25 @@ void TTextArea::paintText(QPainter &painter, const QRect &area)
             painter.fillRect(caret, Qt::white);
         }
     }
+}
+
+// The address under the mouse, where it crosses the line [start, end) in view, is underlined
+// in the text colour along the bottom row of its cells.
+void TTextArea::underlineHoveredLink(QPainter &painter, qsizetype start, qsizetype end, int y)
+{
+    const qsizetype from = std::max(FHoveredLink.start, start);
+    const qsizetype to = std::min(FHoveredLink.end, end);
+    if (from >= to)
+        return;
+    const qsizetype left = firstVisibleColumn();
+    const qsizetype first = std::max(buffer().columnOf(start, from), left);
+    const qsizetype last = std::min(buffer().columnOf(start, to), left + visibleColumns() + 1);
+    if (first >= last)
+        return;
+    const int underline = y + FLineHeight - 1;
+    painter.fillRect(
+        QRect(toInt((first - left) * FCellWidth), underline, toInt((last - first) * FCellWidth), 1),
+        FTextColor);
 }
 
 // The caret's line while an input method composes: the pre-edit stands at the caret in cells

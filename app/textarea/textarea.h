@@ -2,6 +2,7 @@
 #pragma once
 
 #include "document/document.h"
+#include "links/linkscan.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -43,6 +44,11 @@ class TPrimarySelection;
 // The cells can be shown 1 to 4 times their size (Ctrl+plus, Ctrl+minus, Ctrl+0, Ctrl+wheel):
 // every font pixel becomes a square of whole device pixels, never smoothed, so text art
 // stays sharp and joined at every size.
+//
+// Web addresses in the text (as the link scan finds them, links/linkscan.h) show as links
+// under the mouse: a pointing hand and an underline in the text colour. Ctrl+click, a click
+// while read-only, or Ctrl+Enter with the caret in one reports it (linkActivated()); opening
+// it is the window's decision. Only the line under the mouse is looked at, near the mouse.
 class TTextArea : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -79,6 +85,14 @@ public:
     int zoom() const { return FZoom; }
     void setZoom(int zoom);
 
+    // The viewport's size, in its own pixels, that shows every line of the document and every
+    // column of its widest line (and the cell behind it, for the caret) at the current zoom.
+    // Taken from the line index: nothing of the text is read.
+    QSize fittingViewportSize() const;
+
+    // The web address under the mouse, as [start, end) of text(); start == end when none.
+    TLinkSpan hoveredLink() const { return FHoveredLink; }
+
     // The caret and the selection as byte positions in text(). The selection runs from the
     // anchor to the caret; a position between CR and LF moves behind the LF.
     qsizetype cursorPosition() const { return FCaret; }
@@ -100,6 +114,8 @@ public:
     // the byte whose cell holds the point, or -1 where there is none. ensureVisible()
     // scrolls the position into view.
     QRect cellRect(qsizetype pos) const;
+    // The caret's rectangle (while composing, inside the pre-edit).
+    QRect cursorRect() const { return caretRect(); }
     qsizetype positionUnder(const QPoint &point) const;
     void ensureVisible(qsizetype pos);
     // The document's lines in view, the last one whole or in part: the first of them, and
@@ -136,6 +152,10 @@ signals:
     // A key that would change the text was pressed while read-only; the text area has
     // beeped and changed nothing.
     void readOnlyRefused();
+    // The user asked to open the web address (its bytes as they stand in the text).
+    void linkActivated(const QByteArray &link);
+    // zoom() changed.
+    void zoomChanged(int zoom);
 
 protected:
     bool event(QEvent *event) override;
@@ -150,6 +170,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -177,6 +198,7 @@ private:
         ZoomIn,
         ZoomOut,
         ZoomReset,
+        OpenLink,
     };
     struct TKeyCommand
     {
@@ -188,6 +210,15 @@ private:
     static bool changesText(TKeyAction action);
     void runKeyCommand(const TKeyCommand &command, const QKeyEvent *event);
     void moveByKey(QKeySequence::StandardKey move, bool select);
+    void zoomAround(int zoom, const QPoint &point);
+
+    // Web addresses in the text
+    std::optional<TLinkSpan> linkAt(qsizetype pos) const;
+    void hoverAt(const QPoint &point);
+    void setHoveredLink(TLinkSpan link);
+    void activateLink(TLinkSpan link);
+    void openLinkAtCaret();
+    void underlineHoveredLink(QPainter &painter, qsizetype start, qsizetype end, int y);
 
     // The document
     void connectDocument();
@@ -290,6 +321,17 @@ private:
     bool FMouseSelecting = false;
     QPoint FMousePoint;
     QBasicTimer FAutoScrollTimer;
+    TLinkSpan FHoveredLink; // start == end: none
+    TLinkSpan FPressedLink; // a click while read-only opens it when released over it
+    // Where the zoom keys last kept the caret: the same point again while the caret and the
+    // view stay as that zoom left them, so zooming in and back out returns to the same view.
+    struct TZoomAnchor
+    {
+        QPoint point;
+        qsizetype caret = -1;
+        QPoint scroll;
+    };
+    TZoomAnchor FZoomAnchor;
 
     // Where the view was when a big file began to load: a load that brings back the old text
     // (the same bytes, or a failure) returns the caret and the scroll position there.

@@ -36,6 +36,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -385,6 +386,37 @@ void memchrOfLinkScanText(benchmark::State &state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * text.size());
 }
 
+// Fit Window to Text on a 64 MiB document: the size that shows it all, taken from the line
+// index (its widest line and line count) without reading the text. Counted as the 64 MiB it
+// stands for, beside memchr over them.
+void fitSize(benchmark::State &state)
+{
+    TTextArea area;
+    area.document()->setText(linkScanText(false));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(area.fittingViewportSize());
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kLinkScanBytes));
+}
+
+// The address under the mouse in a document of one 64 MiB line: only the bytes near the mouse
+// are read.
+void addressUnderMouse(benchmark::State &state)
+{
+    QByteArray line(qsizetype(kLinkScanBytes), 'x');
+    line.replace(0, 7, "http://");
+    const qsizetype middle = line.size() / 2;
+    line.replace(middle - 100, 8, "https://");
+    for (auto _ : state) {
+        const std::optional<TLinkSpan> link = hyperlinkAt(line, middle);
+        if (!link || link->start != middle - 100) {
+            state.SkipWithError("the address under the mouse was not found");
+            break;
+        }
+        benchmark::DoNotOptimize(link->end);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * line.size());
+}
+
 // UTF-8 text art: the file's bytes as a UTF-8 release note holds the same art.
 const QByteArray &utf8Art(std::size_t bytes)
 {
@@ -555,6 +587,11 @@ std::vector<TRow> registerAll()
     add("links: scan, 3 addresses at the start/64MiB", "memchr/64MiB", false,
         benchmark::RegisterBenchmark("links: scan, 3 addresses at the start/64MiB", linkScan,
                                      true));
+    add("view: fit window size/64MiB", "memchr/64MiB", false,
+        benchmark::RegisterBenchmark("view: fit window size/64MiB", fitSize));
+    add("view: address under the mouse, one line/64MiB", "memchr/64MiB", false,
+        benchmark::RegisterBenchmark("view: address under the mouse, one line/64MiB",
+                                     addressUnderMouse));
     for (const bool atEnd : {false, true}) {
         const std::string where = atEnd ? "found at the end" : "not found";
         const std::string floor = "memmem, " + where + "/64MiB";

@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -649,7 +650,7 @@ private slots:
     }
 
     // "UTF-8" shows beside the hints while a document of UTF-8 text art is open; a window
-    // that opened none shows the status bar it always showed.
+    // that opened none shows the hints as they always were.
     void utf8InTheStatusBar_data()
     {
         QTest::addColumn<QList<TOpen>>("opened");
@@ -678,6 +679,10 @@ private slots:
         auto *bar = window->findChild<QStatusBar *>(QStringLiteral("sbarMain"));
         const QString message = bar->currentMessage();
         const QImage atStart = bar->grab().toImage();
+        // Left of the document's part (its name and state), which opening a file changes.
+        auto *part = window->findChild<QWidget *>(QStringLiteral("paDocumentStatus"));
+        QVERIFY(part);
+        const int partAtStart = part->x();
         for (const TOpen open : opened) {
             switch (open) {
             case TOpen::Utf8:
@@ -703,8 +708,10 @@ private slots:
         }
         // The hints keep their place.
         QCOMPARE(bar->currentMessage(), message);
-        if (word != TWord::Shown)
-            QCOMPARE(bar->grab().toImage(), atStart);
+        if (word != TWord::Shown) {
+            const QRect hints(0, 0, std::min(partAtStart, part->x()), bar->height());
+            QCOMPARE(bar->grab().toImage().copy(hints), atStart.copy(hints));
+        }
     }
 
     // A document of UTF-8 text art is saved as UTF-8, with its byte order mark, by Save and

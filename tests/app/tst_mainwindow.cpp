@@ -239,6 +239,7 @@ private slots:
         QTest::addColumn<QStringList>("separators"); // their names, in order
 
         QTest::newRow("File") << "mmiFile" << QStringList {"N1", "N2", "miSeparator1"};
+        QTest::newRow("View") << "mmiView" << QStringList {};
         QTest::newRow("Internet") << "mmiHelp" << QStringList {"N3"};
         QTest::newRow("Help") << "Help1" << QStringList {};
     }
@@ -281,6 +282,12 @@ private slots:
 
     void recentFilesShowTheFolderImage()
     {
+        QStringList titles;
+        const QList<QAction *> actions = child<QMenuBar>(QStringLiteral("mmKelvane"))->actions();
+        for (QAction *action : actions)
+            titles << action->text();
+        QCOMPARE(titles, (QStringList {"&File", "&View", "&Internet", "&Help"}));
+
         auto *recent = child<QMenu>(QStringLiteral("mmiRecentFiles"));
         QCOMPARE(recent->icon().pixmap(16, 16).toImage(),
                  ilToolbar(tiOpenFolder).pixmap(16, 16).toImage());

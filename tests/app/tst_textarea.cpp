@@ -1237,6 +1237,63 @@ private slots:
             QVERIFY(area->viewport()->rect().contains(area->cellRect(area->cursorPosition())));
     }
 
+    // Zooming in and back out keeps the place: the cell under the mouse for Ctrl+wheel, the
+    // caret's place on the screen for the keys while it is in view, else the top-left cell.
+    void zoomKeepsThePlace_data()
+    {
+        QTest::addColumn<bool>("wheel");
+        QTest::addColumn<bool>("caretInView");
+        QTest::newRow("Ctrl+wheel: the cell under the mouse") << true << true;
+        QTest::newRow("keys: the caret's place") << false << true;
+        QTest::newRow("keys, the caret out of view: the top-left cell") << false << false;
+    }
+    void zoomKeepsThePlace()
+    {
+        QFETCH(bool, wheel);
+        QFETCH(bool, caretInView);
+        QByteArray text;
+        for (int line = 0; line < 200; ++line)
+            text += QByteArray(100, char('A' + line % 26)) + "\r\n";
+        auto area = focusedArea(text);
+        area->setFont(cellFont(testCellFont()));
+        area->resize(400, 240);
+        const TTextBuffer &buffer = area->document()->buffer();
+        area->setCursorPosition(buffer.positionAtColumn(caretInView ? 58 : 5, 37));
+        area->verticalScrollBar()->setValue(50);
+        area->horizontalScrollBar()->setValue(20);
+        const QPoint mouse(150, 100);
+        // Where the kept cell is, and which byte is there.
+        const auto place = [&]() -> std::pair<QPoint, qsizetype> {
+            if (wheel)
+                return {mouse, area->positionUnder(mouse)};
+            if (caretInView)
+                return {area->cellRect(area->cursorPosition()).topLeft(), area->cursorPosition()};
+            return {QPoint(0, 0), area->positionUnder(QPoint(0, 0))};
+        };
+        const auto before = place();
+        QVERIFY(before.second > 0);
+        for (const int step : {1, 1, -1, -1}) {
+            if (wheel) {
+                QWheelEvent event(mouse, area->viewport()->mapToGlobal(mouse), QPoint(),
+                                  QPoint(0, step * 120), Qt::NoButton, Qt::ControlModifier,
+                                  Qt::NoScrollPhase, false);
+                QApplication::sendEvent(area->viewport(), &event);
+            } else {
+                QTest::keyClick(area.get(), step > 0 ? Qt::Key_Plus : Qt::Key_Minus,
+                                Qt::ControlModifier);
+            }
+            // The kept byte's cell is still at the same place (for the caret: around the
+            // point where its cell began, on the new grid of cells).
+            if (wheel || !caretInView)
+                QCOMPARE(area->positionUnder(before.first), before.second);
+            else
+                QVERIFY(area->cellRect(before.second).contains(before.first));
+        }
+        QCOMPARE(area->zoom(), 1);
+        QCOMPARE(area->verticalScrollBar()->value(), 50);
+        QCOMPARE(area->horizontalScrollBar()->value(), 20);
+    }
+
     // In a system font whose glyphs are not whole pixels wide, cells stay in their columns.
     void fallbackFontKeepsColumns()
     {

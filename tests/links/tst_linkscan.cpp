@@ -191,6 +191,60 @@ private slots:
     }
 
     // A long address found after a shorter one within it keeps its own end.
+    // The address under a position of a line is the one the scan finds there (of nested
+    // ones, the outer), at every position; a long line is read only near the position.
+    void addressAtEveryPosition_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("none") << QByteArray("no address here, hhh www");
+        QTest::newRow("separate") << QByteArray("see http://a/b and WWW.c, https://d)");
+        QTest::newRow("nested") << QByteArray("xhttp://a/www.b/https://c d\twww.e\t");
+        QTest::newRow("www after a scheme") << QByteArray("http://www.a ttps://www.b");
+        QTest::newRow("at both ends") << QByteArray("www.a  http://");
+        QByteArray twelve;
+        for (int i = 0; i < 12; ++i)
+            twelve += "http://h" + QByteArray::number(i) + ".example/ ";
+        QTest::newRow("more than nine") << twelve;
+    }
+    void addressAtEveryPosition()
+    {
+        QFETCH(QByteArray, line);
+        QList<TLinkSpan> found;
+        for (const QByteArrayView view : scanHyperlinkViews(line))
+            found.append(
+                {view.data() - line.constData(), view.data() - line.constData() + view.size()});
+        if (found.size() < kMaxHyperlinks) {
+            for (qsizetype pos = -1; pos <= line.size(); ++pos) {
+                std::optional<TLinkSpan> expected;
+                for (const TLinkSpan &span : found) {
+                    if (span.start <= pos && pos < span.end) {
+                        expected = span;
+                        break;
+                    }
+                }
+                QCOMPARE(hyperlinkAt(line, pos), expected);
+            }
+        }
+        // More addresses than the scan keeps: each is found all the same.
+        if (found.size() == kMaxHyperlinks) {
+            for (qsizetype at = line.indexOf("http"); at >= 0; at = line.indexOf("http", at + 1))
+                QCOMPARE(hyperlinkAt(line, at + 3)->start, at);
+        }
+    }
+
+    void addressInALongLine()
+    {
+        const QByteArray far = QByteArray(3000, 'x');
+        const QByteArray line = "www.a" + far + " https://b" + far;
+        // An address longer than the reach is cut behind it, so that it is never opened.
+        QCOMPARE(hyperlinkAt(line, 100, 2048), (TLinkSpan {0, 2049}));
+        // From further than the reach behind its start, it is not found.
+        QCOMPARE(hyperlinkAt(line, 2049, 2048), std::nullopt);
+        const qsizetype second = line.indexOf("https");
+        QCOMPARE(hyperlinkAt(line, second + 1, 2048), (TLinkSpan {second, second + 2049}));
+        QCOMPARE(hyperlinkAt(line, line.size() - 1, 2048), std::nullopt);
+    }
+
     void endsOfNestedAddresses()
     {
         const QByteArray inner = "http://inner/" + QByteArray(100, 'i');

@@ -50,14 +50,16 @@ template <typename T> TWindowOptions with(T TWindowOptions::*field, T value)
 QString describe(const TWindowOptions &o)
 {
     return QStringLiteral(
-               "width %1, height %2, maximized %3, style %4, invert %5, read-only %6, zoom %7")
+               "width %1, height %2, maximized %3, style %4, invert %5, read-only %6, zoom %7, "
+               "fit on open %8")
         .arg(o.width)
         .arg(o.height)
         .arg(o.maximized)
         .arg(o.lastStyle)
         .arg(o.invert)
         .arg(o.readOnly)
-        .arg(o.zoom);
+        .arg(o.zoom)
+        .arg(o.fitOnOpen);
 }
 
 } // namespace
@@ -114,6 +116,8 @@ private slots:
         row("Zoom=0 is 1", "Zoom=0", defaults);
         row("Zoom=-2 is 1", "Zoom=-2", defaults);
         row("Zoom=big is not a number", "Zoom=big", defaults);
+        row("FitOnOpen=1", "FitOnOpen=1", with(&O::fitOnOpen, true));
+        row("FitOnOpen=yes is not a number", "FitOnOpen=yes", defaults);
 
         const TWindowOptions normal = make(800, 600, false, 2, true, false);
         QTest::newRow("written in order into no file")
@@ -150,6 +154,16 @@ private slots:
             << optionsSection({"Zoom=3", "LastStyle=2"}) << std::optional(normal) << normal
             << optionsSection({"Zoom=1", "LastStyle=2", "Invert=1", "ReadOnly=0", "Maximized=0",
                                "Width=800", "Height=600"});
+        TWindowOptions fitting = zoomed;
+        fitting.fitOnOpen = true;
+        QTest::newRow("fit on open written after the zoom")
+            << NoFile << std::optional(fitting) << fitting
+            << optionsSection({"LastStyle=2", "Invert=1", "ReadOnly=0", "Maximized=0", "Width=800",
+                               "Height=600", "Zoom=3", "FitOnOpen=1"});
+        QTest::newRow("fit on open turned off where it stands")
+            << optionsSection({"FitOnOpen=1"}) << std::optional(normal) << normal
+            << optionsSection({"FitOnOpen=0", "LastStyle=2", "Invert=1", "ReadOnly=0",
+                               "Maximized=0", "Width=800", "Height=600"});
         QTest::newRow("a zoom out of range is written over")
             << optionsSection({"Zoom=9"}) << std::optional(normal) << normal
             << optionsSection({"Zoom=1", "LastStyle=2", "Invert=1", "ReadOnly=0", "Maximized=0",
