@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TTextLoader;
 
@@ -44,7 +45,15 @@ public:
     // is written to while it is read; the text stays as it was then. When the new text equals
     // the current one nothing happens. Files of a few MiB are read at once; for bigger ones
     // isLoading() is true until loadFinished() or loadFailed().
-    void loadFromFile(const QString &path);
+    //
+    // choice: how to read it (TEncodingChoice). Without one, the file is read as UTF-8 art in
+    // the first table that has all its characters (code page 437, Windows-1252, ISO-8859-1),
+    // else as its bytes in the table they suggest (detectByteTable). Utf8 reads it the same
+    // way but keeps code page 437 for bytes; a table reads the bytes through that table.
+    void loadFromFile(const QString &path, std::optional<TEncodingChoice> choice = std::nullopt);
+    // After a load of a UTF-8 file that no table fits (it is held as its bytes): how many of
+    // its characters no table has; -1 otherwise.
+    qsizetype charactersWithoutForm() const { return FCharactersWithoutForm; }
     bool isLoading() const { return FLoad != nullptr; }
     // Completes a load in progress at once (its signals are emitted before this returns).
     void finishLoading();
@@ -87,6 +96,12 @@ public:
     TFileEncoding encoding() const { return FEncoding; }
     // The bytes a save writes: the text as held, in the document's encoding.
     QByteArray fileBytes() const;
+    // The bytes held stand for the characters of another table from now on (encoding().table;
+    // encodingChanged()). They stay as they are, and so does a file saved as its bytes; a
+    // document saved as UTF-8 is written through the new table.
+    void setTable(TTextEncoding table);
+    // Saves from now on write the text as the encoding says (encodingChanged()).
+    void setEncoding(TFileEncoding encoding);
 
     // Replaces the text (normalizing line breaks) without changed(); for the start-up text.
     void setText(const QByteArray &bytes);
@@ -153,12 +168,17 @@ private:
     TTextBuffer::TReplaced replaceInBuffer(qsizetype start, qsizetype length,
                                            const QByteArray &bytes);
     void completeSave();
-    void setEncoding(TFileEncoding encoding);
+    std::unique_ptr<TTextLoader> firstLoader(const QString &path);
+    std::unique_ptr<TTextLoader> nextLoader(const TTextLoader &failed);
+    TFileEncoding loadedEncoding(const TTextLoader &loader, const TTextBuffer &loaded);
 
     TTextBuffer FBuffer;
     TUndoHistory FUndo;
     qsizetype FFileSizeLimit;
     TFileEncoding FEncoding = TFileEncoding::Cp437;
+    std::optional<TEncodingChoice> FLoadChoice; // of the load in progress or the last one
+    bool FMissedCells = false; // a UTF-8 character lacked a cell in a table tried
+    qsizetype FCharactersWithoutForm = -1;
     std::unique_ptr<TPendingLoad> FLoad;
     QTimer FLoadTimer;
     std::unique_ptr<TPendingSave> FSave;

@@ -3,8 +3,8 @@
 
 #include "pngwriter.h"
 
-#include "platform/atomicwrite.h"
 #include "base/errors.h"
+#include "platform/atomicwrite.h"
 
 #include <QFileInfo>
 
@@ -405,9 +405,9 @@ QList<TExportFile> encodeExport(QByteArrayView document, TExportFormat format,
 }
 
 QStringList exportArt(QByteArrayView document, TExportFormat format, const TExportOptions &options,
-                      const QString &path)
+                      const QString &path, const TGlyphSet &glyphs)
 {
-    const QList<TExportFile> files = encodeExport(document, format, options, path);
+    const QList<TExportFile> files = encodeExport(document, format, options, path, glyphs);
     QStringList written;
     for (const TExportFile &file : files) {
         writeFileAtomically(file.path, file.bytes);
