@@ -14,9 +14,9 @@
 #include "app/textarea/textarea.h"
 #include "document/document.h"
 #include "platform/appinfo.h"
+#include "platform/filename.h"
 #include "platform/gui/dialogseams.h"
 #include "platform/gui/errorbox.h"
-#include "platform/filename.h"
 
 #include "ui_kelvane.h"
 
@@ -134,7 +134,10 @@ QFileDialog *TKelvane::saveDialog()
 
 void TKelvane::OpenDocument(const QString &path)
 {
-    FDocument->loadFromFile(path);
+    // A choice of encoding lasts while its document is open.
+    if (!FFileName.isEmpty() && path != FFileName)
+        FEncodingChoice.reset();
+    FDocument->loadFromFile(path, FEncodingChoice);
     // A big file goes on loading from the event loop; its loadFinished() completes the open,
     // Escape stops it.
     if (!FDocument->isLoading())
@@ -334,8 +337,7 @@ void TKelvane::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     // The prompt and the load run after the drop has ended, not inside the drag loop.
     QMetaObject::invokeMethod(
-            this, [this, path] { guarded(this, [&] { WMDropFiles(path); }); },
-            Qt::QueuedConnection);
+        this, [this, path] { guarded(this, [&] { WMDropFiles(path); }); }, Qt::QueuedConnection);
 }
 
 void TKelvane::WMDropFiles(const QString &path)

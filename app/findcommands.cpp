@@ -44,7 +44,10 @@ void TKelvane::setUpEncodingNote()
 // A permanent widget at the right of the status bar, beside the hints, not in their place.
 void TKelvane::showEncoding()
 {
-    const bool utf8 = FDocument->encoding().utf8;
+    const TFileEncoding encoding = FDocument->encoding();
+    const bool utf8 = encoding.utf8 || encoding.table != TTextEncoding::Cp437
+        || FDocument->charactersWithoutForm() > 0;
+    showEncodingChoice();
     if (!lbEncoding) {
         if (!utf8)
             return;
@@ -57,4 +60,14 @@ void TKelvane::showEncoding()
         ui->sbarMain->addPermanentWidget(lbEncoding);
     }
     lbEncoding->setVisible(utf8);
+    if (!utf8)
+        return;
+    // The encoding in use: "UTF-8" for code page 437 art as before, else its table's name.
+    QString name = encoding.utf8 ? QStringLiteral("UTF-8") : TEncodingText::name(encoding.table);
+    if (encoding.utf8 && encoding.table != TTextEncoding::Cp437)
+        name += QStringLiteral(" (%1)").arg(TEncodingText::name(encoding.table));
+    if (FDocument->charactersWithoutForm() > 0)
+        name = QStringLiteral("UTF-8: %1 characters have no form here; shown as bytes")
+                   .arg(FDocument->charactersWithoutForm());
+    lbEncoding->setText(name);
 }

@@ -58,6 +58,7 @@ TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent)
     connectHandlers();
     setUpFindBar();
     setUpEncodingNote();
+    setUpEncodingMenu();
     FormCreate();
 }
 

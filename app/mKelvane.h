@@ -31,8 +31,11 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "platform/textencoding.h"
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QFileDialog;
@@ -73,8 +76,12 @@ public:
     explicit TKelvane(const TKelvaneFolders &folders, QWidget *parent = nullptr);
     ~TKelvane() override;
 
-    // Loads a file as the new document; asks nothing and records nothing.
+    // Loads a file as the new document; asks nothing and records nothing. It is read as the
+    // encoding choice says (setEncodingChoice()), else as its bytes suggest.
     void OpenDocument(const QString &path);
+    // How the next files are read (--encoding, View > Encoding): for the document while it is
+    // open; opening another file forgets it.
+    void setEncodingChoice(std::optional<TEncodingChoice> choice) { FEncodingChoice = choice; }
 
     TTextArea *textArea() const;
     TNFOAbout *aboutDialog();
@@ -177,6 +184,10 @@ private:
     void setUpFindBar();
     void setUpEncodingNote();
     void showEncoding();
+    // View > Encoding (encodingcommands.cpp).
+    void setUpEncodingMenu();
+    void showEncodingChoice();
+    void mmiEncodingClick(TEncodingChoice choice);
 
     std::unique_ptr<Ui::TKelvane> ui;
     TDocument *FDocument = nullptr; // shown and edited by meNFOFile
@@ -206,6 +217,8 @@ private:
     TColorEditor *FColorEditor = nullptr;
     TFindBar *FFindBar = nullptr; // under the text area, shown by Ctrl+F
     TLoadProgress *FLoadProgress = nullptr; // a long load's progress; Escape stops it
+    std::optional<TEncodingChoice> FEncodingChoice;
+    QMenu *mmiEncoding = nullptr; // View > Encoding
     QLabel *lbEncoding = nullptr; // "UTF-8" in the status bar; made when first needed
     TStatusHints *FHints = nullptr; // the status bar's hints, and what commands say there
 };

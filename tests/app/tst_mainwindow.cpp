@@ -5,12 +5,12 @@
 #include "app/mNFOAbout.h"
 #include "app/startuptext.h"
 #include "app/textarea/textarea.h"
-#include "widgets/toolbarimages.h"
 #include "common/modalanswer.h"
 #include "common/namedchild.h"
 #include "common/scratch.h"
 #include "platform/gui/dialogseams.h"
 #include "styles/gui/mColorEditor.h"
+#include "widgets/toolbarimages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -390,7 +390,7 @@ private slots:
         const QList<QAction *> actions = child<QMenuBar>(QStringLiteral("mmKelvane"))->actions();
         for (QAction *action : actions)
             titles << action->text();
-        QCOMPARE(titles, (QStringList {"&File", "&Internet", "&Help"}));
+        QCOMPARE(titles, (QStringList {"&File", "&View", "&Internet", "&Help"}));
 
         auto *recent = child<QMenu>(QStringLiteral("mmiRecentFiles"));
         QCOMPARE(recent->statusTip(), QStringLiteral("Displays a list of recently opened files."));
