@@ -84,6 +84,21 @@ TCommandLine parseCommandLine(const QStringList &arguments)
             result.action = TCommandLine::Version;
             return result;
         }
+        if (argument == QLatin1String("--encoding")
+            || argument.startsWith(QLatin1String("--encoding="))) {
+            QString name;
+            if (argument.contains(QLatin1Char('=')))
+                name = argument.mid(argument.indexOf(QLatin1Char('=')) + 1);
+            else if (++i < arguments.size())
+                name = arguments[i];
+            else
+                return failure(QStringLiteral("option '--encoding' needs a value"));
+            result.encoding = TEncodingText::choiceFromName(name);
+            if (!result.encoding)
+                return failure(QStringLiteral("unknown encoding '%1' (known: %2)")
+                                   .arg(name, TEncodingText::knownNames()));
+            continue;
+        }
         if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
             switch (qtOption(argument)) {
             case TQtOption::Alone:
@@ -108,6 +123,7 @@ QString helpText()
         "Usage: kelvane [OPTION]... [--] [FILE]\n"
         "Show and edit .nfo, .diz and text files drawn as code page 437 text art.\n"
         "\n"
+        "  --encoding NAME  read FILE as cp437, cp1252, iso-8859-1 or utf-8\n"
         "  -h, --help     display this help and exit\n"
         "  -v, --version  output version information and exit\n"
         "\n"

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/textencoding.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // What the command line asks for. The first argument that is not an option is the file to
 // open; further arguments are ignored; "--" ends the options, so "-name" can follow it.
@@ -13,6 +17,7 @@ struct TCommandLine
     enum Action { Run, Help, Version, Error };
     Action action = Run;
     QString file; // empty: start with the start-up text
+    std::optional<TEncodingChoice> encoding; // --encoding NAME: how to read the file
     QString error; // for Error: what was wrong
     // How many of the arguments Qt is to be given: all but a "--" that ended the options and
     // what follows it, which are names, whatever they look like.

@@ -55,7 +55,10 @@ QString firstLocalFile(const QMimeData *mime)
 
 void TKelvane::OpenDocument(const QString &path)
 {
-    FDocument->loadFromFile(path);
+    // A choice of encoding lasts while its document is open.
+    if (!FFileName.isEmpty() && path != FFileName)
+        FEncodingChoice.reset();
+    FDocument->loadFromFile(path, FEncodingChoice);
     // A big file goes on loading from the event loop; its loadFinished() completes the open,
     // Escape stops it.
     if (!FDocument->isLoading())

@@ -66,6 +66,7 @@ TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent)
     setUpExport();
     FView = new TViewCommands(*this, *ui, *FHints, *FPalette->palette());
     new TEncodingNote(FDocument, FView);
+    setUpEncodingMenu();
     FormCreate();
 }
 

@@ -37,8 +37,11 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "platform/textencoding.h"
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QPainter;
@@ -77,8 +80,12 @@ public:
     explicit TKelvane(const TKelvaneFolders &folders, QWidget *parent = nullptr);
     ~TKelvane() override;
 
-    // Loads a file as the new document; asks nothing and records nothing.
+    // Loads a file as the new document; asks nothing and records nothing. It is read as the
+    // encoding choice says (setEncodingChoice()), else as its bytes suggest.
     void OpenDocument(const QString &path);
+    // How the next files are read (--encoding, View > Encoding): for the document while it is
+    // open; opening another file forgets it.
+    void setEncodingChoice(std::optional<TEncodingChoice> choice) { FEncodingChoice = choice; }
 
     TTextArea *textArea() const;
     TNFOAbout *aboutDialog();
@@ -172,6 +179,11 @@ private:
     void mmiPrintClick();
     void mmiPrintPreviewClick();
 
+    // View > Encoding (encodingcommands.cpp).
+    void setUpEncodingMenu();
+    void showEncodingChoice();
+    void mmiEncodingClick(TEncodingChoice choice);
+
     std::unique_ptr<Ui::TKelvane> ui;
     TKelvaneFolders FFolders;
     TDocument *FDocument = nullptr; // shown and edited by meNFOFile
@@ -181,6 +193,8 @@ private:
                              // cbColorScheme
     TNfoFontInstance FFont; // this instance's part in the display font installed in FFolders
     TWindowDialogs FDialogs;
+    std::optional<TEncodingChoice> FEncodingChoice; // for the next load, from View > Encoding
+    QMenu *mmiEncoding = nullptr; // View > Encoding
     TStatusHints *FHints = nullptr; // the status bar's hints, and what commands say there
     TLoadProgress *FLoadProgress = nullptr; // a long load's progress; Escape stops it
     TBackgroundSave *FSave = nullptr;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/commandline.h"
-#include "widgets/kelvanestyle.h"
 #include "app/startup.h"
 #include "platform/appinfo.h"
-#include "platform/gui/errorbox.h"
 #include "platform/filename.h"
+#include "platform/gui/errorbox.h"
 #include "settings/settingsfolder.h"
+#include "widgets/kelvanestyle.h"
 
 #include <QApplication>
 
@@ -84,7 +84,8 @@ int main(int argc, char **argv)
     folders.programFolder = settingsFolder();
     folders.tempFolder = startTempFolder();
 
-    const std::unique_ptr<TKelvane> window = startKelvane(folders, commandLine.file);
+    const std::unique_ptr<TKelvane> window
+        = startKelvane(folders, commandLine.file, commandLine.encoding);
     showCentred(*window);
     return QApplication::exec();
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "startup.h"
 
-#include "platform/gui/errorbox.h"
 #include "platform/filename.h"
+#include "platform/gui/errorbox.h"
 #include "platform/tempfolder.h"
 
 #include <QScreen>
@@ -29,9 +29,11 @@ QString startTempFolder()
     return tempFolderOrNone([] { return privateTempFolder(); });
 }
 
-std::unique_ptr<TKelvane> startKelvane(const TKelvaneFolders &folders, const QString &file)
+std::unique_ptr<TKelvane> startKelvane(const TKelvaneFolders &folders, const QString &file,
+                                       std::optional<TEncodingChoice> encoding)
 {
     auto kelvane = std::make_unique<TKelvane>(folders);
+    kelvane->setEncodingChoice(encoding);
     if (!file.isEmpty()) {
         TKelvane *window = kelvane.get();
         // A relative name is the file in the folder the program started in; the recent list

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/textencoding.h"
+
+#include <optional>
+
 #include "app/mKelvane.h"
 
 #include <memory>
@@ -16,7 +20,8 @@ QString startTempFolder();
 // Start-up up to the message loop: the main window (its creation steps run; its dialogs are
 // made when first asked for), then the file named on the command line, if any. A file that
 // cannot be read is reported and the start-up text stays.
-std::unique_ptr<TKelvane> startKelvane(const TKelvaneFolders &folders, const QString &file);
+std::unique_ptr<TKelvane> startKelvane(const TKelvaneFolders &folders, const QString &file,
+                                       std::optional<TEncodingChoice> encoding = std::nullopt);
 
 // Shows the window centred on its screen at the size it took from the settings, or maximized
 // when the settings say so; restored, it comes back centred at that size.

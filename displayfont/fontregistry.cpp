@@ -6,14 +6,14 @@
 #include "font/fonfile.h"
 #include "nfofont.h"
 
-#include "platform/bytetext.h"
 #include "base/errors.h"
+#include "platform/bytetext.h"
 #include "platform/filereader.h"
+#include "platform/textencoding.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
-
 
 namespace {
 
@@ -62,9 +62,10 @@ void appendHex(QByteArray &bdf, std::uint8_t value, const char *digits = kUpperH
 }
 
 // The face that registration hands to Qt: a BDF bitmap font with one 8 x 12 glyph for each of
-// the 256 byte values, at the character TByteText gives that byte. Bytes without a glyph get
-// the blank default character.
-QByteArray nfoBdfFont(const TGlyphSet &glyphs)
+// the 256 byte values, at the character TByteText gives that byte, and the character glyphs
+// of the other tables at their characters. Bytes without a glyph get the blank default
+// character.
+QByteArray nfoBdfFont(const TGlyphSet &glyphs, const TCharacterGlyphs &characters)
 {
     const QByteArray family = nfoFontFaceName().toLatin1();
     // An XLFD field cannot hold a hyphen; the family name proper is the FAMILY_NAME property.
@@ -100,16 +101,14 @@ QByteArray nfoBdfFont(const TGlyphSet &glyphs)
     line("FONT_DESCENT " + QByteArray::number(kDescent));
     line("DEFAULT_CHAR " + QByteArray::number(int(TByteText::toChar(kDefaultChar))));
     line("ENDPROPERTIES");
-    line("CHARS 256");
+    line("CHARS " + QByteArray::number(256 + qsizetype(characters.size())));
 
-    const TGlyphSet::TRows blank {};
-    for (int code = 0; code < 256; ++code) {
-        const TGlyphSet::TRows &rows = glyphs.present[code] ? glyphs.glyphs[code] : blank;
+    const auto glyph = [&bdf](const QByteArray &name, int ch, const TGlyphSet::TRows &rows) {
         // Built by appending: this runs at every start.
-        bdf += "STARTCHAR byte";
-        appendHex(bdf, std::uint8_t(code), kLowerHex);
+        bdf += "STARTCHAR ";
+        bdf += name;
         bdf += "\nENCODING ";
-        bdf += QByteArray::number(int(TByteText::toChar(uchar(code))));
+        bdf += QByteArray::number(ch);
         // 8 pixels at 9 points and 96 pixels per inch
         bdf += "\nSWIDTH 667 0\nDWIDTH 8 0\nBBX 8 12 0 -2\nBITMAP\n";
         for (const std::uint8_t row : rows) {
@@ -117,12 +116,34 @@ QByteArray nfoBdfFont(const TGlyphSet &glyphs)
             bdf += '\n';
         }
         bdf += "ENDCHAR\n";
+    };
+    const TGlyphSet::TRows blank {};
+    for (int code = 0; code < 256; ++code) {
+        QByteArray name = "byte";
+        appendHex(name, std::uint8_t(code), kLowerHex);
+        glyph(name, int(TByteText::toChar(uchar(code))),
+              glyphs.present[code] ? glyphs.glyphs[code] : blank);
+    }
+    for (const auto &[ch, rows] : characters) {
+        // Where the text area draws it (control codes and the soft hyphen aside).
+        const char16_t at = TEncodingText::drawnAt(ch);
+        QByteArray name = "u";
+        appendHex(name, std::uint8_t(at >> 8));
+        appendHex(name, std::uint8_t(at & 0xFF));
+        glyph(name, int(at), rows);
     }
     line("ENDFONT");
     return bdf;
 }
 
 } // namespace
+
+const TCharacterGlyphs &characterGlyphs()
+{
+    static const TCharacterGlyphs glyphs = readCharacterGlyphFile(
+        nfoFontResource(QStringLiteral("CHARGLYPHS")), QStringLiteral(":/FONTS/CHARGLYPHS"));
+    return glyphs;
+}
 
 bool registerNfoFont(const QString &fontFile, const QString &resourceName)
 {
@@ -132,8 +153,14 @@ bool registerNfoFont(const QString &fontFile, const QString &resourceName)
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return false;
     try {
-        gFontId = QFontDatabase::addApplicationFontFromData(
-            nfoBdfFont(glyphsFor(fontFile, resourceName)));
+        const TGlyphSet glyphs = glyphsFor(fontFile, resourceName);
+        TCharacterGlyphs characters;
+        try {
+            characters = characterGlyphs();
+        } catch (const TKelvaneError &) {
+            // Without them the other tables' characters show in a substitute font.
+        }
+        gFontId = QFontDatabase::addApplicationFontFromData(nfoBdfFont(glyphs, characters));
     } catch (...) {
         // Neither the file nor the program holds a sound font: the substitute font serves.
         return false;

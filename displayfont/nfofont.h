@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "font/characterglyphs.h"
 
 #include <QByteArray>
 #include <QString>
@@ -47,3 +48,8 @@ bool releaseNfoFont(const QString &fontFile, const QString &instanceFile, QStrin
 // The bytes of the embedded font resource of that name (":/FONTS/<name>"). Throws
 // TKelvaneError when the program does not carry it.
 QByteArray nfoFontResource(const QString &resourceName);
+
+// The glyphs of the characters that the program's other tables have and code page 437 lacks,
+// read once from their resource (":/FONTS/CHARGLYPHS"). Throws TKelvaneError when the program
+// does not carry them whole.
+const TCharacterGlyphs &characterGlyphs();

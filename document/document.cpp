@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document.h"
 
+#include "encodingdetect.h"
 #include "savesnapshot.h"
 #include "textloader.h"
 
@@ -83,30 +84,78 @@ QByteArray TDocument::text()
     return FBuffer.bytes();
 }
 
-void TDocument::loadFromFile(const QString &path)
+// The first way of reading a file: byte for byte through the table chosen, else as UTF-8 art
+// in code page 437.
+std::unique_ptr<TTextLoader> TDocument::firstLoader(const QString &path)
+{
+    FCharactersWithoutForm = -1;
+    FMissedCells = false;
+    if (FLoadChoice && *FLoadChoice != TEncodingChoice::Utf8)
+        return std::make_unique<TTextLoader>(path, FFileSizeLimit, TTextLoader::TDecoding::Raw,
+                                             TEncodingText::tableOf(*FLoadChoice));
+    return std::make_unique<TTextLoader>(path, FFileSizeLimit);
+}
+
+// The next way, once a loader found the file was not what it tried: UTF-8 art in the next
+// table when a character lacked a cell, else the bytes as they are.
+std::unique_ptr<TTextLoader> TDocument::nextLoader(const TTextLoader &failed)
+{
+    if (failed.mayFitAnotherTable()) {
+        FMissedCells = true;
+        // Only a table that has the character that was missing can do better.
+        bool later = false;
+        for (const TTextEncoding table : TEncodingText::kTables) {
+            if (later && TEncodingText::toByte(table, failed.missingCharacter()) >= 0)
+                return std::make_unique<TTextLoader>(failed.path(), FFileSizeLimit,
+                                                     TTextLoader::TDecoding::Utf8Art, table);
+            later = later || table == failed.encoding().table;
+        }
+    }
+    return std::make_unique<TTextLoader>(failed.path(), FFileSizeLimit,
+                                         TTextLoader::TDecoding::Raw);
+}
+
+// How the loaded file is held: as the loader read it; a file of bytes the user chose no table
+// for gets the one its bytes suggest.
+TFileEncoding TDocument::loadedEncoding(const TTextLoader &loader, const TTextBuffer &loaded)
+{
+    TFileEncoding encoding = loader.encoding();
+    if (encoding.utf8)
+        return encoding;
+    const QByteArrayView bytes(loaded.data(), loaded.size());
+    if (!FLoadChoice)
+        encoding.table = detectByteTable(bytes);
+    if (FMissedCells && (!FLoadChoice || *FLoadChoice == TEncodingChoice::Utf8))
+        FCharactersWithoutForm = utf8CharactersWithoutTable(bytes);
+    return encoding;
+}
+
+void TDocument::loadFromFile(const QString &path, std::optional<TEncodingChoice> choice)
 {
     waitForSaveBlocking();
     finishLoading();
-    auto loader = std::make_unique<TTextLoader>(path, FFileSizeLimit);
+    FLoadChoice = choice;
+    auto loader = firstLoader(path);
     TTextBuffer loaded;
     const bool small = loader->fileSize() > 0 && loader->fileSize() <= kWholeLoadSize;
     // One byte more than the file has, so its end is seen in the same call.
     const qsizetype firstPiece = small ? kWholeLoadSize + 1 : kFirstPieceSize;
     loader->readPiece(loaded, firstPiece);
-    if (loader->mustReadRaw()) {
-        loader = std::make_unique<TTextLoader>(path, FFileSizeLimit, TTextLoader::TDecoding::Raw);
+    while (loader->mustReadRaw()) {
+        loader = nextLoader(*loader);
         loaded = TTextBuffer();
         loader->readPiece(loaded, firstPiece);
     }
     if (loader->atEnd()) {
         FSauce = loader->sauce();
+        const TFileEncoding encoding = loadedEncoding(*loader, loaded);
         // The same text from a file in another encoding changes only how it is saved.
         if (loaded.bytes() == FBuffer.bytes()) {
-            setEncoding(loader->encoding());
+            setEncoding(encoding);
             return;
         }
         replaceAll(std::move(loaded));
-        setEncoding(loader->encoding());
+        setEncoding(encoding);
         emit changed();
         return;
     }
@@ -157,18 +206,19 @@ void TDocument::readMore(qint64 budgetMs)
         failLoad(currentExceptionMessage());
         return;
     }
-    setEncoding(FLoad->loader->encoding());
-    if (FLoad->loader->atEnd())
+    if (FLoad->loader->atEnd()) {
+        setEncoding(loadedEncoding(*FLoad->loader, FBuffer));
         completeLoad();
+    } else {
+        setEncoding(FLoad->loader->encoding());
+    }
 }
 
 // The file was taken for UTF-8 text art until a character without a cell (or a byte that is
 // not UTF-8) came: what was read so far is dropped and the file is read again, as its bytes.
 void TDocument::readAgainAsRaw()
 {
-    const QString path = FLoad->loader->path();
-    FLoad->loader
-        = std::make_unique<TTextLoader>(path, FFileSizeLimit, TTextLoader::TDecoding::Raw);
+    FLoad->loader = nextLoader(*FLoad->loader);
     FLoad->same = true;
     FLoad->compared = 0;
     FBuffer = TTextBuffer();
@@ -349,6 +399,13 @@ TTextBuffer::TReplaced TDocument::replaceInBuffer(qsizetype start, qsizetype len
     if (!done.removed.isEmpty() || !done.inserted.isEmpty())
         ++FRevision;
     return done;
+}
+
+void TDocument::setTable(TTextEncoding table)
+{
+    TFileEncoding encoding = FEncoding;
+    encoding.table = table;
+    setEncoding(encoding);
 }
 
 void TDocument::setEncoding(TFileEncoding encoding)

@@ -48,9 +48,17 @@ public:
     // reason) when it cannot be opened or read, is a folder, is larger than the size limit or
     // is written to while it is read; the text stays as it was then. When the new text equals
     // the current one nothing happens but for the file's record (sauce()), which is taken.
-    // Files of a few MiB are read at once; for bigger ones isLoading() is true until
-    // loadFinished() or loadFailed().
-    void loadFromFile(const QString &path);
+    // Files of a few MiB are read at once; for bigger ones
+    // isLoading() is true until loadFinished() or loadFailed().
+    //
+    // choice: how to read it (TEncodingChoice). Without one, the file is read as UTF-8 art in
+    // the first table that has all its characters (code page 437, Windows-1252, ISO-8859-1),
+    // else as its bytes in the table they suggest (detectByteTable). Utf8 reads it the same
+    // way but keeps code page 437 for bytes; a table reads the bytes through that table.
+    void loadFromFile(const QString &path, std::optional<TEncodingChoice> choice = std::nullopt);
+    // After a load of a UTF-8 file that no table fits (it is held as its bytes): how many of
+    // its characters no table has; -1 otherwise.
+    qsizetype charactersWithoutForm() const { return FCharactersWithoutForm; }
     bool isLoading() const { return FLoad != nullptr; }
     // Completes a load in progress at once (its signals are emitted before this returns).
     void finishLoading();
@@ -99,6 +107,12 @@ public:
     // The bytes a save writes: the text as held, in the document's encoding, and the record's
     // tail.
     QByteArray fileBytes() const;
+    // The bytes held stand for the characters of another table from now on (encoding().table;
+    // encodingChanged()). They stay as they are, and so does a file saved as its bytes; a
+    // document saved as UTF-8 is written through the new table.
+    void setTable(TTextEncoding table);
+    // Saves from now on write the text as the encoding says (encodingChanged()).
+    void setEncoding(TFileEncoding encoding);
 
     // The record the file loaded ended with; none for new text (setText(), clear()) and for a
     // file without one. Set when a load completes.
@@ -171,13 +185,18 @@ private:
     TTextBuffer::TReplaced replaceInBuffer(qsizetype start, qsizetype length,
                                            const QByteArray &bytes);
     std::optional<QString> completeSave();
-    void setEncoding(TFileEncoding encoding);
+    std::unique_ptr<TTextLoader> firstLoader(const QString &path);
+    std::unique_ptr<TTextLoader> nextLoader(const TTextLoader &failed);
+    TFileEncoding loadedEncoding(const TTextLoader &loader, const TTextBuffer &loaded);
 
     TTextBuffer FBuffer;
     TUndoHistory FUndo;
     qsizetype FFileSizeLimit;
     TFileEncoding FEncoding = TFileEncoding::Cp437;
     std::optional<TSauceRecord> FSauce;
+    std::optional<TEncodingChoice> FLoadChoice; // of the load in progress or the last one
+    bool FMissedCells = false; // a UTF-8 character lacked a cell in a table tried
+    qsizetype FCharactersWithoutForm = -1;
     std::unique_ptr<TPendingLoad> FLoad;
     QTimer FLoadTimer;
     std::unique_ptr<TPendingSave> FSave;

@@ -14,10 +14,12 @@ constexpr qsizetype kReadSize = qsizetype(256) << 10;
 
 } // namespace
 
-TTextLoader::TTextLoader(const QString &path, qsizetype maxSize, TDecoding decoding)
+TTextLoader::TTextLoader(const QString &path, qsizetype maxSize, TDecoding decoding,
+                         TTextEncoding table)
     : FFile(path, TLinks::Follow), FMaxSize(maxSize),
       FDecoder(decoding == TDecoding::Raw ? TUtf8ArtDecoder::TMode::Raw
-                                          : TUtf8ArtDecoder::TMode::Detect)
+                                          : TUtf8ArtDecoder::TMode::Detect,
+               table)
 {
     FFile.requireRegular();
     if (FFile.size() > FMaxSize)

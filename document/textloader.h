@@ -34,8 +34,10 @@ public:
     // is missing, unreadable, a folder, not a regular file (a FIFO, a device: refused before
     // anything is read, and without waiting for a writer), or larger than maxSize.
     enum class TDecoding { Utf8Art, Raw };
+    // The table is that of the cells of UTF-8 art, and the one the raw bytes are shown in.
     explicit TTextLoader(const QString &path, qsizetype maxSize = kMaxFileSize,
-                         TDecoding decoding = TDecoding::Utf8Art);
+                         TDecoding decoding = TDecoding::Utf8Art,
+                         TTextEncoding table = TTextEncoding::Cp437);
 
     const QString &path() const { return FFile.path(); }
     // The size the file had when it was opened.
@@ -49,6 +51,9 @@ public:
     bool mustReadRaw() const { return FDecoder.failed(); }
     // The record at the file's end, left out of the buffer (known once atEnd()).
     const std::optional<TSauceRecord> &sauce() const { return FSauce; }
+    // It failed on a UTF-8 character that the table lacks: another table may read it.
+    bool mayFitAnotherTable() const { return FDecoder.noCell(); }
+    char32_t missingCharacter() const { return FDecoder.missingCharacter(); }
 
     // Reads up to maxBytes more of the file and appends them to the buffer, which must get
     // every piece of this file and nothing else. Throws TFileError when a read fails, the

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "utf8art.h"
 
-#include "platform/bytetext.h"
+#include "platform/textencoding.h"
 #include "platform/utf8.h"
 
 #include <array>
@@ -51,12 +51,16 @@ struct TCells
     std::array<std::array<std::array<char, 3>, 256>, 2> utf8 {};
     std::array<std::array<quint8, 256>, 2> utf8Length {};
 
-    TCells()
+    explicit TCells(TTextEncoding table)
     {
         for (int byte = 0; byte < 256; ++byte) {
             const uchar b = uchar(byte);
-            const char16_t ch = isLineBreakOrTab(b) ? char16_t(byte) : TByteText::toChar(b);
-            if (isLineBreakOrTab(b) || TByteText::toByte(ch) == byte)
+            const char16_t ch
+                = isLineBreakOrTab(b) ? char16_t(byte) : TEncodingText::toChar(table, b);
+            // A control cell whose picture the table has above 0x80 too (• ¶ §) is written as
+            // its control code, so that it reads back as itself.
+            const bool ownPicture = isLineBreakOrTab(b) || TEncodingText::toByte(table, ch) == byte;
+            if (ownPicture)
                 setCell(ch, byte);
             if (isControlCell(b)) {
                 setCell(char16_t(byte), byte);
@@ -67,7 +71,7 @@ struct TCells
                 asciiForm[byte] = kCR;
             if (b == '\n')
                 asciiForm[byte] = kLF;
-            setUtf8(0, b, ch);
+            setUtf8(0, b, ownPicture || !isControlCell(b) ? ch : char16_t(byte));
             setUtf8(1, b, isControlCell(b) ? char16_t(byte) : ch);
         }
     }
@@ -101,17 +105,24 @@ struct TCells
     }
 };
 
-const TCells &cells()
+const TCells &cells(TTextEncoding table)
 {
-    static const TCells table;
-    return table;
+    static const TCells tables[]
+        = {TCells(TTextEncoding::Cp437), TCells(TTextEncoding::Windows1252),
+           TCells(TTextEncoding::Latin1)};
+    return tables[int(table)];
 }
 
 } // namespace
 
 std::optional<TUtf8Art> asCp437Art(QByteArrayView fileBytes)
 {
-    TUtf8ArtDecoder decoder;
+    return asUtf8Art(fileBytes, TTextEncoding::Cp437);
+}
+
+std::optional<TUtf8Art> asUtf8Art(QByteArrayView fileBytes, TTextEncoding table)
+{
+    TUtf8ArtDecoder decoder(TUtf8ArtDecoder::TMode::Detect, table);
     QByteArray cp437 = decoder.feed(fileBytes).toByteArray();
     cp437 += decoder.finish();
     if (decoder.failed() || decoder.encoding() == TFileEncoding::Cp437)
@@ -124,7 +135,7 @@ QByteArray encodedForFile(const QByteArray &cp437, TFileEncoding encoding)
     if (!encoding.utf8)
         return cp437;
     const int form = encoding.controlCodes ? 1 : 0;
-    const TCells &table = cells();
+    const TCells &table = cells(encoding.table);
     QByteArray out(cp437.size() * 3 + qsizetype(kMarkBytes.size()), Qt::Uninitialized);
     char *o = out.data();
     if (encoding.byteOrderMark) {
@@ -147,15 +158,19 @@ QByteArray encodedForFile(const QByteArray &cp437, TFileEncoding encoding)
     return out;
 }
 
-TUtf8ArtDecoder::TUtf8ArtDecoder(TMode mode)
-    : FState(mode == TMode::Raw ? TState::Raw : TState::Undecided)
+TUtf8ArtDecoder::TUtf8ArtDecoder(TMode mode, TTextEncoding table)
+    : FState(mode == TMode::Raw ? TState::Raw : TState::Undecided), FTable(table)
 { }
 
 TFileEncoding TUtf8ArtDecoder::encoding() const
 {
-    if (FState != TState::Art)
-        return TFileEncoding::Cp437;
+    if (FState != TState::Art) {
+        TFileEncoding raw = TFileEncoding::Cp437;
+        raw.table = FTable;
+        return raw;
+    }
     TFileEncoding encoding = FMark ? TFileEncoding::Utf8WithMark : TFileEncoding::Utf8;
+    encoding.table = FTable;
     encoding.controlCodes = FForms & TCells::kControlCode;
     encoding.lfLineEnds = (FForms & (TCells::kCR | TCells::kLF)) == TCells::kLF;
     return encoding;
@@ -204,7 +219,7 @@ QByteArrayView TUtf8ArtDecoder::finish()
 // how many bytes of the input pass unchanged; when it decided for art, FOut holds the output.
 qsizetype TUtf8ArtDecoder::scanUndecided(QByteArrayView input)
 {
-    const TCells &table = cells();
+    const TCells &table = cells(FTable);
     const auto *in = reinterpret_cast<const uchar *>(input.data());
     const qsizetype n = input.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -227,6 +242,14 @@ qsizetype TUtf8ArtDecoder::scanUndecided(QByteArrayView input)
             return 0;
         }
         const int cell = length > 0 ? table.cellOf(ch) : -1;
+        if (length > 0 && cell < 0) {
+            // UTF-8 with a character that this table lacks: another table may have it.
+            FState = TState::Failed;
+            FNoCell = true;
+            FMissing = ch;
+            FHeld.clear();
+            return 0;
+        }
         if (cell < 0 || ((FForms | table.multiByteForm[cell]) & TCells::kBoth) == TCells::kBoth) {
             FState = TState::Raw;
             return n;
@@ -243,7 +266,7 @@ qsizetype TUtf8ArtDecoder::scanUndecided(QByteArrayView input)
 // Art: appends the cells of input[from, end) to FOut; holds back a character cut at the end.
 void TUtf8ArtDecoder::convert(QByteArrayView input, qsizetype from)
 {
-    const TCells &table = cells();
+    const TCells &table = cells(FTable);
     const auto *in = reinterpret_cast<const uchar *>(input.data());
     const qsizetype n = input.size();
     const qsizetype start = FOut.size();
@@ -268,8 +291,11 @@ void TUtf8ArtDecoder::convert(QByteArrayView input, qsizetype from)
             break;
         }
         const int cell = length > 0 ? table.cellOf(ch) : -1;
-        if (cell < 0)
+        if (cell < 0) {
+            FNoCell = length > 0;
+            FMissing = ch;
             break;
+        }
         forms |= table.multiByteForm[cell];
         out[o++] = char(cell);
         i += length;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/textencoding.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -27,6 +29,7 @@ struct TFileEncoding
     bool byteOrderMark = false; // EF BB BF first
     bool controlCodes = false; // the control cells as control codes, not pictures
     bool lfLineEnds = false; // lines end in LF alone, as the file's did (held as CR LF)
+    TTextEncoding table = TTextEncoding::Cp437; // the characters of the bytes held
 
     bool operator==(const TFileEncoding &) const = default;
 
@@ -60,6 +63,8 @@ struct TUtf8Art
 // The code page 437 bytes of a UTF-8 file that starts with the byte order mark or holds at
 // least one multi-byte character, when every character has a cell; nothing otherwise.
 std::optional<TUtf8Art> asCp437Art(QByteArrayView fileBytes);
+// The same through another table: the bytes of that table (cp437 holds them still).
+std::optional<TUtf8Art> asUtf8Art(QByteArrayView fileBytes, TTextEncoding table);
 
 // The file bytes of code page 437 bytes: as they are for Cp437, else each byte's character
 // (TByteText::toChar, or the control code for a control cell with controlCodes) in UTF-8,
@@ -81,7 +86,10 @@ class TUtf8ArtDecoder
 {
 public:
     enum class TMode { Detect, Raw };
-    explicit TUtf8ArtDecoder(TMode mode = TMode::Detect);
+    // The cells are the bytes of the table; a character that the table lacks fails the file
+    // (also before it was taken for art), with noCell(), so that the caller may try another.
+    explicit TUtf8ArtDecoder(TMode mode = TMode::Detect,
+                             TTextEncoding table = TTextEncoding::Cp437);
 
     // The bytes the document holds for the next piece of the file: a view of the piece itself
     // when nothing changes, else of a buffer of the decoder's own. Either is valid until the
@@ -91,6 +99,11 @@ public:
     QByteArrayView finish();
 
     bool failed() const { return FState == TState::Failed; }
+    // It failed on a UTF-8 character that the table lacks (rather than on bytes that are not
+    // UTF-8, or both characters of a control cell).
+    bool noCell() const { return failed() && FNoCell; }
+    // That character.
+    char32_t missingCharacter() const { return FMissing; }
     // How the bytes seen so far are to be saved: Cp437 until the file is taken for art.
     TFileEncoding encoding() const;
 
@@ -104,6 +117,9 @@ private:
     void convert(QByteArrayView input, qsizetype from);
 
     TState FState;
+    TTextEncoding FTable;
+    bool FNoCell = false;
+    char32_t FMissing = 0;
     bool FMark = false;
     TForms FForms = 0;
     bool FAtStart = true; // nothing of the file has been passed on yet

@@ -352,9 +352,9 @@ QList<TExportFile> encodeExport(QByteArrayView document, TExportFormat format,
 }
 
 QStringList exportArt(QByteArrayView document, TExportFormat format, const TExportOptions &options,
-                      const QString &path)
+                      const QString &path, const TGlyphSet &glyphs)
 {
-    const QList<TExportFile> files = encodeExport(document, format, options, path);
+    const QList<TExportFile> files = encodeExport(document, format, options, path, glyphs);
     QStringList written;
     for (const TExportFile &file : files) {
         writeFileAtomically(file.path, file.bytes);

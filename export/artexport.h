@@ -70,9 +70,10 @@ QList<TExportFile> encodeExport(QByteArrayView document, TExportFormat format,
 // Encodes the export and writes its files, each through writeFileAtomically(). Returns the
 // names of the files written. Throws TKelvaneError (TFileError for a failed write) naming the
 // file and the reason; a file not written keeps what it held, and when a later part of a
-// split PNG fails the parts before it are whole.
+// split PNG fails the parts before it are whole. A document in another table than code page
+// 437 passes its glyphs (displayFontGlyphs(table)).
 QStringList exportArt(QByteArrayView document, TExportFormat format, const TExportOptions &options,
-                      const QString &path);
+                      const QString &path, const TGlyphSet &glyphs = displayFontGlyphs());
 
 // The single pictures of a raster, for callers that write them elsewhere. The PNG holds the
 // pixel rows [firstRow, firstRow + rows) (-1: to the last row). They throw TKelvaneError

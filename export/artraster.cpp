@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "artraster.h"
 
-#include "font/fonfile.h"
-#include "displayfont/nfofont.h"
 #include "base/errors.h"
+#include "displayfont/nfofont.h"
+#include "font/fonfile.h"
+#include "platform/bytetext.h"
 
 #include <algorithm>
 #include <array>
@@ -43,6 +44,40 @@ const TGlyphSet &displayFontGlyphs()
     static const TGlyphSet glyphs = readFonFile(nfoFontResource(QStringLiteral("NFOFONT")),
                                                 QStringLiteral(":/FONTS/NFOFONT"));
     return glyphs;
+}
+
+namespace {
+
+TGlyphSet glyphsOfTable(TTextEncoding table)
+{
+    const TGlyphSet &font = displayFontGlyphs();
+    if (table == TTextEncoding::Cp437)
+        return font;
+    const TCharacterGlyphs &characters = characterGlyphs();
+    TGlyphSet set;
+    for (int byte = 0; byte < 256; ++byte) {
+        const char16_t ch = TEncodingText::toChar(table, uchar(byte));
+        const int cp437 = byte < 0x80 ? byte : TByteText::toByte(ch);
+        const auto drawn = characters.find(ch);
+        if (cp437 >= 0) {
+            set.glyphs[std::size_t(byte)] = font.glyphs[std::size_t(cp437)];
+            set.present[std::size_t(byte)] = font.present[std::size_t(cp437)];
+        } else if (drawn != characters.end()) {
+            set.glyphs[std::size_t(byte)] = drawn->second;
+            set.present.set(std::size_t(byte));
+        }
+    }
+    return set;
+}
+
+} // namespace
+
+const TGlyphSet &displayFontGlyphs(TTextEncoding table)
+{
+    static const TGlyphSet sets[]
+        = {glyphsOfTable(TTextEncoding::Cp437), glyphsOfTable(TTextEncoding::Windows1252),
+           glyphsOfTable(TTextEncoding::Latin1)};
+    return sets[int(table)];
 }
 
 TArtRaster::TArtRaster(QList<QByteArrayView> lines, const TGlyphSet &glyphs)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "font/glyphset.h"
+#include "platform/textencoding.h"
 
 #include <QByteArrayView>
 #include <QImage>
@@ -27,6 +28,10 @@ qint64 artCellCount(QByteArrayView line);
 // The glyphs of the display font built into the program (read once, from the font resource).
 // Throws TKelvaneError when the program does not carry a sound font.
 const TGlyphSet &displayFontGlyphs();
+// The glyph of each byte as the table shows it: the display font's glyph of the byte's
+// character (the byte's own below 0x80), else the character glyph drawn for it; none for a
+// character that has neither (U+00A0, blank as in code page 437). Built once per table.
+const TGlyphSet &displayFontGlyphs(TTextEncoding table);
 
 // Lines of cells as pixels: which pixels of a row are ink (the text color) and which are
 // background. It holds views of the lines and the glyphs, which must outlive it.

@@ -3,8 +3,8 @@
 
 #include "app/textarea/textarea.h"
 #include "document/document.h"
-#include "platform/bytetext.h"
 #include "platform/gui/errorbox.h"
+#include "platform/textencoding.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,10 +34,10 @@ QString refusedNote(qsizetype count)
         : QStringLiteral("%1 characters have no code page 437 form and were left out.").arg(count);
 }
 
-// The text without the characters that code page 437 lacks; *removedBefore counts those in
-// front of the cursor, *removed all of them.
-QString withCellsOnly(const QString &text, qsizetype cursor, qsizetype *removedBefore,
-                      qsizetype *removed)
+// The text without the characters that the document's table lacks; *removedBefore counts those
+// in front of the cursor, *removed all of them.
+QString withCellsOnly(TTextEncoding table, const QString &text, qsizetype cursor,
+                      qsizetype *removedBefore, qsizetype *removed)
 {
     QString kept;
     kept.reserve(text.size());
@@ -50,7 +50,7 @@ QString withCellsOnly(const QString &text, qsizetype cursor, qsizetype *removedB
             ch = QChar::surrogateToUcs4(text[i], text[i + 1]);
             units = 2;
         }
-        if (TByteText::toByte(ch) >= 0) {
+        if (TEncodingText::toByte(table, ch) >= 0) {
             kept += text.mid(i, units);
         } else {
             ++*removed;
@@ -210,7 +210,8 @@ void TFindBar::edFindEdited(const QString &text)
 {
     qsizetype removedBefore = 0;
     qsizetype removed = 0;
-    const QString kept = withCellsOnly(text, edFind->cursorPosition(), &removedBefore, &removed);
+    const QString kept = withCellsOnly(FTextArea->table(), text, edFind->cursorPosition(),
+                                       &removedBefore, &removed);
     FRefused.clear();
     if (removed > 0) {
         const qsizetype cursor = edFind->cursorPosition() - removedBefore;
@@ -219,7 +220,7 @@ void TFindBar::edFindEdited(const QString &text)
         QApplication::beep();
         FRefused = refusedNote(removed);
     }
-    FNeedle = TByteText::fromUnicode(kept);
+    FNeedle = TEncodingText::fromUnicode(FTextArea->table(), kept);
     if (FNeedle.isEmpty()) {
         cancelSearch();
         setNote(QString());

@@ -4,9 +4,9 @@
 #include "primaryselection.h"
 #include "textareaaccessible.h"
 
-#include "platform/bytetext.h"
-#include "platform/gui/errorbox.h"
 #include "base/errors.h"
+#include "platform/gui/errorbox.h"
+#include "platform/textencoding.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -61,12 +61,13 @@ int toInt(qsizetype value)
 
 enum class TCharClass { Space, Word, Other };
 
-TCharClass classOf(char byte)
+TCharClass classOf(TTextEncoding table, char byte)
 {
     const uchar b = uchar(byte);
-    if (b == ' ' || b == '\t' || b == 0x00 || b == 0xFF)
+    const char16_t ch = TEncodingText::toChar(table, b);
+    if (b == ' ' || b == '\t' || b == 0x00 || ch == 0xA0)
         return TCharClass::Space;
-    if (b == '_' || QChar(TByteText::toChar(b)).isLetterOrNumber())
+    if (b == '_' || QChar(ch).isLetterOrNumber())
         return TCharClass::Word;
     return TCharClass::Other;
 }
@@ -77,16 +78,19 @@ uchar cellByte(char byte)
     return byte == '\t' || byte == '\0' ? uchar(' ') : uchar(byte);
 }
 
-// The character drawn for each byte.
-const QString &glyphText(uchar byte)
+// The character drawn for each byte in each table.
+const QString &glyphText(TTextEncoding table, uchar byte)
 {
-    static const std::array<QString, 256> kTexts = [] {
-        std::array<QString, 256> texts;
-        for (int b = 0; b < 256; ++b)
-            texts[size_t(b)] = QString(QChar(TByteText::toChar(cellByte(char(b)))));
+    static const std::array<std::array<QString, 256>, 3> kTexts = [] {
+        std::array<std::array<QString, 256>, 3> texts;
+        for (const TTextEncoding t : TEncodingText::kTables) {
+            for (int b = 0; b < 256; ++b)
+                texts[size_t(t)][size_t(b)]
+                    = QString(QChar(TEncodingText::drawnChar(t, cellByte(char(b)))));
+        }
         return texts;
     }();
-    return kTexts[byte];
+    return kTexts[size_t(table)][byte];
 }
 
 // The standard keys that move the caret, and their selecting twins.
@@ -229,6 +233,8 @@ void TTextArea::setDocument(TDocument *document)
         FOwnDocument.reset();
     connectDocument();
     clearPreedit();
+    FShownTable = table();
+    FGlyphFit.fill(kUnmeasured);
     announceWholeText();
     resetView();
 }
@@ -240,6 +246,7 @@ void TTextArea::connectDocument()
     connect(FDocument, &TDocument::appended, this, &TTextArea::documentAppended);
     connect(FDocument, &TDocument::restored, this, &TTextArea::restoreView);
     connect(FDocument, &TDocument::edited, this, &TTextArea::documentEdited);
+    connect(FDocument, &TDocument::encodingChanged, this, &TTextArea::documentTableChanged);
     // Edits made elsewhere (undo from the menu, a character from the palette) show at once.
     connect(FDocument, &TDocument::changed, this, [this] {
         updateScrollBars();
@@ -270,7 +277,7 @@ void TTextArea::documentAppended()
     if (FShownCharacters > before && TTextAreaAccessible::isActive())
         TTextAreaAccessible::textChanged(
             this, before, QString(),
-            TTextAreaAccessible::characters(buffer(), before, FShownCharacters));
+            TTextAreaAccessible::characters(buffer(), table(), before, FShownCharacters));
 }
 
 void TTextArea::documentEdited(const TTextBuffer::TReplaced &done)
@@ -279,8 +286,19 @@ void TTextArea::documentEdited(const TTextBuffer::TReplaced &done)
     FAnnounced.caret = -1; // its offset may have moved with the text before it
     if (TTextAreaAccessible::isActive())
         TTextAreaAccessible::textChanged(this, buffer().characterOffset(done.start),
-                                         TByteText::toUnicode(done.removed),
-                                         TByteText::toUnicode(done.inserted));
+                                         TEncodingText::toUnicode(table(), done.removed),
+                                         TEncodingText::toUnicode(table(), done.inserted));
+}
+
+// The same bytes may stand for other characters now: they are measured, drawn and told again.
+void TTextArea::documentTableChanged()
+{
+    if (FDocument->encoding().table == FShownTable)
+        return;
+    FShownTable = FDocument->encoding().table;
+    FGlyphFit.fill(kUnmeasured);
+    announceWholeText();
+    viewport()->update();
 }
 
 // The whole text was replaced. Its old characters are gone by now; assistive technology is
@@ -291,7 +309,7 @@ void TTextArea::announceWholeText()
     FAnnounced = TAnnounced();
     if (TTextAreaAccessible::isActive())
         TTextAreaAccessible::textChanged(this, 0, QString(before, QLatin1Char(' ')),
-                                         TByteText::toUnicode(buffer().bytes()));
+                                         TEncodingText::toUnicode(table(), buffer().bytes()));
 }
 
 void TTextArea::rememberView()
@@ -447,7 +465,8 @@ QByteArray TTextArea::selectedBytes() const
 
 QString TTextArea::selectedText() const
 {
-    return TByteText::toUnicode(
+    return TEncodingText::toUnicode(
+        table(),
         QByteArrayView(buffer().data() + selectionStart(), selectionEnd() - selectionStart()));
 }
 
@@ -500,12 +519,12 @@ qsizetype TTextArea::nextWord(qsizetype pos) const
     if (pos >= end)
         return nextUnit(pos);
     const char *d = buffer().data();
-    const TCharClass first = classOf(d[pos]);
+    const TCharClass first = classOf(table(), d[pos]);
     if (first != TCharClass::Space) {
-        while (pos < end && classOf(d[pos]) == first)
+        while (pos < end && classOf(table(), d[pos]) == first)
             ++pos;
     }
-    while (pos < end && classOf(d[pos]) == TCharClass::Space)
+    while (pos < end && classOf(table(), d[pos]) == TCharClass::Space)
         ++pos;
     return pos;
 }
@@ -516,11 +535,11 @@ qsizetype TTextArea::previousWord(qsizetype pos) const
     if (pos <= start)
         return previousUnit(pos);
     const char *d = buffer().data();
-    while (pos > start && classOf(d[pos - 1]) == TCharClass::Space)
+    while (pos > start && classOf(table(), d[pos - 1]) == TCharClass::Space)
         --pos;
     if (pos > start) {
-        const TCharClass kind = classOf(d[pos - 1]);
-        while (pos > start && classOf(d[pos - 1]) == kind)
+        const TCharClass kind = classOf(table(), d[pos - 1]);
+        while (pos > start && classOf(table(), d[pos - 1]) == kind)
             --pos;
     }
     return pos;
@@ -537,12 +556,12 @@ void TTextArea::selectWordAt(qsizetype pos)
         return;
     }
     const char *d = buffer().data();
-    const TCharClass kind = classOf(d[probe]);
+    const TCharClass kind = classOf(table(), d[probe]);
     qsizetype from = probe;
-    while (from > start && classOf(d[from - 1]) == kind)
+    while (from > start && classOf(table(), d[from - 1]) == kind)
         --from;
     qsizetype to = probe + 1;
-    while (to < end && classOf(d[to]) == kind)
+    while (to < end && classOf(table(), d[to]) == kind)
         ++to;
     FAnchor = from;
     moveCaret(to, true);
@@ -653,7 +672,7 @@ void TTextArea::afterEdit(qsizetype caret)
 QByteArray TTextArea::bytesOfUserText(const QString &text)
 {
     qsizetype refused = 0;
-    QByteArray bytes = TByteText::fromUnicode(text, &refused);
+    QByteArray bytes = TEncodingText::fromUnicode(table(), text, &refused);
     if (refused > 0) {
         QApplication::beep();
         emit charactersRefused(refused);
@@ -1172,7 +1191,7 @@ QRect TTextArea::caretRect() const
 QVariant TTextArea::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     const auto text = [this](qsizetype from, qsizetype to) {
-        return TByteText::toUnicode(QByteArrayView(buffer().data() + from, to - from));
+        return TEncodingText::toUnicode(table(), QByteArrayView(buffer().data() + from, to - from));
     };
     switch (query) {
     case Qt::ImEnabled:
@@ -1553,8 +1572,9 @@ bool TTextArea::isExactGlyph(uchar byte)
 {
     if (FGlyphFit[byte] == kUnmeasured) {
         const QFontMetricsF exact(FPaintFont);
-        FGlyphFit[byte]
-            = exact.horizontalAdvance(glyphText(byte)) == qreal(FCellWidth) ? kExact : kInexact;
+        FGlyphFit[byte] = exact.horizontalAdvance(glyphText(table(), byte)) == qreal(FCellWidth)
+            ? kExact
+            : kInexact;
     }
     return FGlyphFit[byte] == kExact;
 }
@@ -1745,7 +1765,7 @@ void TTextArea::paintPreeditLine(QPainter &painter, int y, qsizetype start, qsiz
     cells.append(buffer().data() + start, FCaret - start);
     QList<std::pair<qsizetype, uint>> drawnAlone; // cell index in the pre-edit, character
     for (qsizetype i = 0; i < preedit.size(); ++i) {
-        const int byte = TByteText::toByte(preedit[i]);
+        const int byte = TEncodingText::toByte(table(), preedit[i]);
         // A tab or NUL would not take one cell of its own.
         if (byte <= 0 || byte == '\t') {
             cells.append(' ');
@@ -1872,10 +1892,10 @@ void TTextArea::drawCells(QPainter &painter, int x, int y, const uchar *cells, q
         if (isExactGlyph(byte)) {
             if (run.isEmpty())
                 runStart = i;
-            run += glyphText(byte);
+            run += glyphText(table(), byte);
         } else {
             flush(i + 1);
-            painter.drawText(QPoint(x + int(i) * FCellWidth, baseline), glyphText(byte));
+            painter.drawText(QPoint(x + int(i) * FCellWidth, baseline), glyphText(table(), byte));
         }
     }
     flush(count);

@@ -38,7 +38,7 @@ class TPrimarySelection;
 // What Linux users expect of a text widget is there too: assistive technology reads and
 // edits it (TTextAreaAccessible), selecting offers the primary selection and a middle click
 // pastes it, and input methods compose text with their pre-edit shown at the caret. Typed or
-// pasted characters that code page 437 lacks are left out with a beep and
+// pasted characters that the document's table lacks are left out with a beep and
 // charactersRefused().
 //
 // The cells can be shown 1 to 4 times their size (Ctrl+plus, Ctrl+minus, Ctrl+0, Ctrl+wheel):
@@ -122,6 +122,10 @@ public:
     // how many (at least one).
     qsizetype firstLineInView() const { return firstVisibleLine(); }
     qsizetype lineCountInView() const;
+
+    // The table through which the document's bytes are shown, typed, copied and told: the
+    // document's (TFileEncoding::table).
+    TTextEncoding table() const { return FDocument->encoding().table; }
 
     // Test seam: where the primary selection is taken from and offered to. By default the
     // desktop's (TPrimarySelection); a test gives one of its own where the platform has none.
@@ -225,6 +229,7 @@ private:
     void documentReset();
     void documentAppended();
     void documentEdited(const TTextBuffer::TReplaced &done);
+    void documentTableChanged();
     void rememberView();
     void restoreView();
     void announceWholeText();
@@ -310,6 +315,7 @@ private:
     // Whether the byte's glyph is exactly one cell wide in FPaintFont, measured when first drawn.
     enum TGlyphFit : quint8 { kUnmeasured, kExact, kInexact };
     std::array<TGlyphFit, 256> FGlyphFit {};
+    TTextEncoding FShownTable = TTextEncoding::Cp437; // the table FGlyphFit was measured in
 
     int FZoom = 1;
     int FWheelZoom = 0; // wheel turned with Ctrl, in eighths of a degree, short of a step

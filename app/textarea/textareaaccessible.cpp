@@ -3,8 +3,8 @@
 
 #include "textarea.h"
 
-#include "platform/bytetext.h"
 #include "platform/gui/errorbox.h"
+#include "platform/textencoding.h"
 
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
@@ -124,13 +124,14 @@ void TTextAreaAccessible::readOnlyChanged(TTextArea *area)
     send(event);
 }
 
-QString TTextAreaAccessible::characters(const TTextBuffer &buffer, qsizetype start, qsizetype end)
+QString TTextAreaAccessible::characters(const TTextBuffer &buffer, TTextEncoding table,
+                                        qsizetype start, qsizetype end)
 {
     const qsizetype from = buffer.positionOfCharacter(start);
     const qsizetype to = buffer.positionOfCharacter(end);
     if (from >= to)
         return QString();
-    return TByteText::toUnicode(QByteArrayView(buffer.data() + from, to - from));
+    return TEncodingText::toUnicode(table, QByteArrayView(buffer.data() + from, to - from));
 }
 
 // ---- The interface
@@ -246,7 +247,7 @@ QString TTextAreaAccessible::text(int startOffset, int endOffset) const
 {
     const qsizetype count = buffer().characterCount();
     const qsizetype end = endOffset < 0 ? count : std::min<qsizetype>(endOffset, count);
-    return characters(buffer(), std::max(startOffset, 0), end);
+    return characters(buffer(), area()->table(), std::max(startOffset, 0), end);
 }
 
 // Lines (and paragraphs, which are lines here) end behind their "\n"; words and sentences
@@ -281,7 +282,8 @@ TTextAreaAccessible::segmentAt(qsizetype offset, QAccessible::TextBoundaryType t
     // Inside a line, bytes and characters are one to one.
     const qsizetype from = std::max(lineStart, pos - kWordReach);
     const qsizetype to = std::min(lineEnd, pos + kWordReach);
-    const QString around = TByteText::toUnicode(QByteArrayView(text.data() + from, to - from));
+    const QString around
+        = TEncodingText::toUnicode(area()->table(), QByteArrayView(text.data() + from, to - from));
     QTextBoundaryFinder finder(type == QAccessible::SentenceBoundary ? QTextBoundaryFinder::Sentence
                                                                      : QTextBoundaryFinder::Word,
                                around);
@@ -302,7 +304,7 @@ QString TTextAreaAccessible::segmentText(TSegment segment, int *startOffset, int
     }
     *startOffset = toInt(segment.start);
     *endOffset = toInt(segment.end);
-    return characters(buffer(), segment.start, segment.end);
+    return characters(buffer(), area()->table(), segment.start, segment.end);
 }
 
 QString TTextAreaAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,

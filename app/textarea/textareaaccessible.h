@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/textencoding.h"
+
 #include <QAccessibleWidget>
 
 class TTextArea;
@@ -38,7 +40,8 @@ public:
     static void setListener(TListener listener);
 
     // The Unicode text between two character offsets.
-    static QString characters(const TTextBuffer &buffer, qsizetype start, qsizetype end);
+    static QString characters(const TTextBuffer &buffer, TTextEncoding table, qsizetype start,
+                              qsizetype end);
 
     // QAccessibleInterface
     void *interface_cast(QAccessible::InterfaceType type) override;

@@ -31,22 +31,29 @@ private slots:
         QTest::addColumn<int>("action");
         QTest::addColumn<QString>("file");
         QTest::newRow("nothing") << QStringList() << int(TCommandLine::Run) << QString();
-        QTest::newRow("file") << QStringList { "a.nfo" } << int(TCommandLine::Run) << "a.nfo";
-        QTest::newRow("second ignored") << QStringList { "a.nfo", "b.nfo" }
-                                        << int(TCommandLine::Run) << "a.nfo";
-        QTest::newRow("relative path kept") << QStringList { "../x/a.nfo" }
-                                            << int(TCommandLine::Run) << "../x/a.nfo";
-        QTest::newRow("help") << QStringList { "--help" } << int(TCommandLine::Help) << QString();
-        QTest::newRow("-h") << QStringList { "-h" } << int(TCommandLine::Help) << QString();
-        QTest::newRow("version") << QStringList { "--version" } << int(TCommandLine::Version)
+        QTest::newRow("file") << QStringList {"a.nfo"} << int(TCommandLine::Run) << "a.nfo";
+        QTest::newRow("second ignored")
+            << QStringList {"a.nfo", "b.nfo"} << int(TCommandLine::Run) << "a.nfo";
+        QTest::newRow("relative path kept")
+            << QStringList {"../x/a.nfo"} << int(TCommandLine::Run) << "../x/a.nfo";
+        QTest::newRow("help") << QStringList {"--help"} << int(TCommandLine::Help) << QString();
+        QTest::newRow("-h") << QStringList {"-h"} << int(TCommandLine::Help) << QString();
+        QTest::newRow("version") << QStringList {"--version"} << int(TCommandLine::Version)
                                  << QString();
-        QTest::newRow("unknown option") << QStringList { "--bogus" } << int(TCommandLine::Error)
-                                        << QString();
-        QTest::newRow("dash file after --") << QStringList { "--", "-art.nfo" }
-                                            << int(TCommandLine::Run) << "-art.nfo";
-        QTest::newRow("-- alone") << QStringList { "--" } << int(TCommandLine::Run) << QString();
-        QTest::newRow("lone dash is a name") << QStringList { "-" } << int(TCommandLine::Run)
-                                             << "-";
+        QTest::newRow("unknown option")
+            << QStringList {"--bogus"} << int(TCommandLine::Error) << QString();
+        QTest::newRow("encoding") << QStringList {"--encoding", "cp1252", "art.nfo"}
+                                  << int(TCommandLine::Run) << QString("art.nfo");
+        QTest::newRow("encoding joined") << QStringList {"--encoding=latin1", "art.nfo"}
+                                         << int(TCommandLine::Run) << QString("art.nfo");
+        QTest::newRow("unknown encoding")
+            << QStringList {"--encoding", "koi8-r"} << int(TCommandLine::Error) << QString();
+        QTest::newRow("encoding without a name")
+            << QStringList {"--encoding"} << int(TCommandLine::Error) << QString();
+        QTest::newRow("dash file after --")
+            << QStringList {"--", "-art.nfo"} << int(TCommandLine::Run) << "-art.nfo";
+        QTest::newRow("-- alone") << QStringList {"--"} << int(TCommandLine::Run) << QString();
+        QTest::newRow("lone dash is a name") << QStringList {"-"} << int(TCommandLine::Run) << "-";
         QTest::newRow("-platform NAME")
             << QStringList {"-platform", "offscreen", "a.nfo"} << int(TCommandLine::Run) << "a.nfo";
         QTest::newRow("-display NAME")
@@ -117,6 +124,10 @@ private slots:
         const QString tryHelp = QStringLiteral("Try 'kelvane --help' for more information.\n");
         QTest::newRow("unknown option") << QStringList {"--bogus"} << 2 << QString()
                                         << "kelvane: unknown option '--bogus'\n" + tryHelp;
+        QTest::newRow("unknown encoding")
+            << QStringList {"--encoding", "ebcdic"} << 2 << QString()
+            << "kelvane: unknown encoding 'ebcdic' (known: cp437, cp1252, iso-8859-1, utf-8)\n"
+                + tryHelp;
         QTest::newRow("unknown option after Qt options")
             << QStringList {"-platform", "offscreen", "-reverse", "-x"} << 2 << QString()
             << "kelvane: unknown option '-x'\n" + tryHelp;

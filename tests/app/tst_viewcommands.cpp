@@ -407,7 +407,8 @@ private slots:
             captions << item->text();
         QCOMPARE(
             captions,
-            (QStringList {"Fit Window to Text", "Fit Window on Open", "Character Palette..."}));
+            (QStringList {"Fit Window to Text", "Fit Window on Open", "Character Palette...",
+                          "&Encoding"}));
         QVERIFY(child<QAction>(QStringLiteral("mmiFitOnOpen"))->isCheckable());
         QList<QKeySequence> keys;
         const QList<QAction *> actions = FWindow->findChildren<QAction *>();

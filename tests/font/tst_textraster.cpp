@@ -7,6 +7,7 @@
 #include "common/artfixtures.h"
 #include "common/scratch.h"
 #include "displayfont/nfofont.h"
+#include "export/artraster.h"
 
 #include <QApplication>
 #include <QHash>
@@ -22,6 +23,14 @@ namespace {
 const QRgb kBackground = qRgb(0, 0, 0);
 
 using TArtFixtures::allBytesInRows;
+
+// The reference raster of the document through another table than code page 437, drawn here
+// (the render tool draws code page 437) in the text area's colors.
+QImage referenceRaster(const QByteArray &document, TTextEncoding table)
+{
+    const TArtRaster raster(artLines(document), displayFontGlyphs(table));
+    return raster.image(qRgb(192, 192, 192), kBackground);
+}
 
 QImage referenceRaster(const QByteArray &document)
 {
@@ -73,12 +82,14 @@ struct TShownArea
     QWidget window;
     TTextArea *area = new TTextArea(&window);
 
-    TShownArea(const QByteArray &document, int zoom, QSize rasterSize)
+    TShownArea(const QByteArray &document, int zoom, QSize rasterSize,
+               TTextEncoding table = TTextEncoding::Cp437)
     {
         QFont font(nfoFontFaceName());
         font.setPixelSize(12);
         area->setFont(font);
         area->document()->setText(document);
+        area->document()->setTable(table);
         area->setZoom(zoom);
         const qreal scale = window.devicePixelRatioF();
         const QSize text = (QSizeF(rasterSize) * pixelFactor(zoom, scale) / scale).toSize();
@@ -129,6 +140,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("document");
         QTest::addColumn<int>("zoom");
+        QTest::addColumn<TTextEncoding>("table");
         const QList<std::pair<const char *, QByteArray>> documents = {
             {"box frames",
              QByteArray("\xC9\xCD\xCD\xD1\xCD\xCD\xBB \xDA\xC4\xC4\xC2\xC4\xC4\xBF\r\n"
@@ -150,16 +162,26 @@ private slots:
         };
         for (int zoom = 1; zoom <= TTextArea::kMaxZoom; ++zoom) {
             for (const auto &[name, document] : documents)
-                QTest::addRow("%s at %dx", name, zoom) << document << zoom;
+                QTest::addRow("%s at %dx", name, zoom) << document << zoom << TTextEncoding::Cp437;
+        }
+        // The other tables draw the glyphs of their characters: the display font's where code
+        // page 437 has the character, the program's character glyphs where it has not.
+        for (int zoom = 1; zoom <= 2; ++zoom) {
+            QTest::addRow("all 256 bytes in rows, Windows-1252, at %dx", zoom)
+                << allBytesInRows() << zoom << TTextEncoding::Windows1252;
+            QTest::addRow("all 256 bytes in rows, ISO-8859-1, at %dx", zoom)
+                << allBytesInRows() << zoom << TTextEncoding::Latin1;
         }
     }
     void textAreaShowsTheReferenceRaster()
     {
         QFETCH(QByteArray, document);
         QFETCH(int, zoom);
-        const QImage reference = referenceRaster(document);
+        QFETCH(TTextEncoding, table);
+        const QImage reference = table == TTextEncoding::Cp437 ? referenceRaster(document)
+                                                               : referenceRaster(document, table);
 
-        TShownArea shown(document, zoom, reference.size());
+        TShownArea shown(document, zoom, reference.size(), table);
         QRect viewport;
         const QImage image = shown.grab(&viewport);
         // Each pixel of the raster must cover factor x factor device pixels, counted from the

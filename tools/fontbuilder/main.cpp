@@ -2,11 +2,14 @@
 // Build-time tool: turns the glyph source files into the display font file.
 //
 //   kelvane-fontbuilder -o FONT GLYPHFILE...
+//   kelvane-fontbuilder --characters -o FILE GLYPHFILE   (the character glyphs)
+#include "base/errors.h"
+#include "font/characterglyphs.h"
 #include "font/fonfile.h"
 #include "font/glyphsource.h"
-#include "base/errors.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -16,7 +19,9 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: kelvane-fontbuilder -o FONT GLYPHFILE...\n", stderr);
+    std::fputs("usage: kelvane-fontbuilder -o FONT GLYPHFILE...\n"
+               "       kelvane-fontbuilder --characters -o FILE GLYPHFILE\n",
+               stderr);
     return 2;
 }
 
@@ -28,19 +33,32 @@ int main(int argc, char *argv[])
     QStringList args = QCoreApplication::arguments().mid(1);
     QString output;
     QStringList sources;
+    bool characters = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("-o") && i + 1 < args.size())
             output = args.at(++i);
+        else if (args.at(i) == QLatin1String("--characters"))
+            characters = true;
         else if (args.at(i).startsWith(QLatin1Char('-')))
             return usage();
         else
             sources.append(args.at(i));
     }
-    if (output.isEmpty() || sources.isEmpty())
+    if (output.isEmpty() || sources.isEmpty() || (characters && sources.size() != 1))
         return usage();
 
     try {
-        const QByteArray font = buildFonFile(parseGlyphSourceFiles(sources));
+        QByteArray font;
+        if (characters) {
+            QFile source(sources.constFirst());
+            if (!source.open(QIODevice::ReadOnly))
+                throw TFileError(fileErrorMessage(QStringLiteral("read"), source.fileName(),
+                                                  source.errorString()));
+            font = buildCharacterGlyphFile(
+                parseCharacterGlyphSource(source.readAll(), source.fileName()));
+        } else {
+            font = buildFonFile(parseGlyphSourceFiles(sources));
+        }
         QSaveFile file(output);
         if (!file.open(QIODevice::WriteOnly) || file.write(font) != font.size() || !file.commit())
             throw TFileError(fileErrorMessage(QStringLiteral("write"), output, file.errorString()));

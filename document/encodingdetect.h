@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "utf8art.h"
+
+#include "platform/textencoding.h"
+
+#include <QByteArrayView>
+
+// Which table a file's bytes are shown through when the user did not say. Code page 437
+// unless the bytes read plainly as Western prose: letters 0xC0-0xFF beside ASCII letters
+// ("f\xFCr", "Stra\xDF" "e"), and no runs of the box and block bytes 0xB0-0xDF that code page
+// 437 art is drawn with. Windows-1252 when the file uses one of its signs 0x80-0x9F (€ „ “ ”
+// – …), ISO-8859-1 otherwise. A byte 1252 leaves undefined, or many code page 437 letters
+// 0x80-0xA5 between ASCII letters, keep it code page 437: when in doubt, code page 437.
+// (UTF-8 files and those with a byte order mark are read as UTF-8 before this is asked.)
+TTextEncoding detectByteTable(QByteArrayView bytes);
+
+// How many characters of a UTF-8 file no table has, when it is strict UTF-8 with at least one
+// character beyond ASCII; -1 when it is not.
+qsizetype utf8CharactersWithoutTable(QByteArrayView bytes);
+
+// Code page 437 art that a program read as Windows-1252 (or ISO-8859-1) and saved as UTF-8:
+// the file was taken for UTF-8 through one of those tables (encoding), and the bytes it gives
+// back are code page 437 art again, with runs of box and block bytes, not prose. Showing the
+// same bytes through code page 437 repairs it exactly.
+bool looksLikeMisreadCp437(QByteArrayView bytes, const TFileEncoding &encoding);
