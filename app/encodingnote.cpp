@@ -19,7 +19,8 @@ void TEncodingNote::show()
     const qsizetype withoutForm = FDocument->charactersWithoutForm();
     if (withoutForm > 0) {
         FView->setEncoding(
-            QStringLiteral("UTF-8: %1 characters have no form here; shown as bytes").arg(withoutForm),
+            QStringLiteral("UTF-8: %1 characters have no form here; shown as bytes")
+                .arg(withoutForm),
             QStringLiteral("The file is UTF-8 that no table of this program holds: its bytes are "
                            "shown as they are."));
         return;

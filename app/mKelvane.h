@@ -22,10 +22,10 @@
 // text area. The find bar (findcommands.h) under the text area searches the document's bytes;
 // the status bar says "UTF-8" while the document came from UTF-8 text art (encodingnote.h).
 // The View menu, the addresses in the text and the document's part of the status bar are
-// TViewCommands' (viewcommands.h). Its dialogs are made when first asked for (windowdialogs.h). The art is exported as
-// pictures and printed by TExportCommands (exportcommands.h), and the file's SAUCE record is
-// shown by File > Properties... (propertiescommands.cpp). Modal questions go through
-// platform/gui/dialogseams.h, errors through the guard of platform/gui/errorbox.h.
+// TViewCommands' (viewcommands.h). Its dialogs are made when first asked for (windowdialogs.h). The
+// art is exported as pictures and printed by TExportCommands (exportcommands.h), and the file's
+// SAUCE record is shown by File > Properties... (propertiescommands.cpp). Modal questions go
+// through platform/gui/dialogseams.h, errors through the guard of platform/gui/errorbox.h.
 
 #include "app/windowdialogs.h"
 #include "displayfont/fontinstance.h"

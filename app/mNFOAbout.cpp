@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mNFOAbout.h"
 
+#include "platform/appinfo.h"
 #include "widgets/kelvanestyle.h"
 #include "widgets/toolbarimages.h"
-#include "platform/appinfo.h"
 
 #include "ui_nfoabout.h"
 

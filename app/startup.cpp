@@ -10,7 +10,8 @@
 
 namespace {
 
-template <typename F> QString tempFolderOrNone(F &&find)
+template <typename F>
+QString tempFolderOrNone(F &&find)
 {
     QString folder;
     guarded(nullptr, [&] { folder = find(); });

@@ -11,10 +11,8 @@
 class TKelvaneError : public std::exception
 {
 public:
-    explicit TKelvaneError(QString message)
-        : FMessage(std::move(message)), FUtf8(FMessage.toUtf8())
-    {
-    }
+    explicit TKelvaneError(QString message) : FMessage(std::move(message)), FUtf8(FMessage.toUtf8())
+    { }
     const QString &message() const noexcept { return FMessage; }
     const char *what() const noexcept override { return FUtf8.constData(); }
 
@@ -30,8 +28,7 @@ class TFileError : public TKelvaneError
 public:
     explicit TFileError(QString message, int code = 0)
         : TKelvaneError(std::move(message)), FCode(code)
-    {
-    }
+    { }
     int code() const noexcept { return FCode; }
 
 private:

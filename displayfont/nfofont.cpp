@@ -3,8 +3,8 @@
 // extracting the font file and removing both files after the last instance.
 #include "nfofont.h"
 
-#include "platform/atomicwrite.h"
 #include "base/errors.h"
+#include "platform/atomicwrite.h"
 #include "platform/filename.h"
 #include "settings/profile.h"
 

@@ -6,9 +6,9 @@
 // offset high, new byte), so that damage deep inside a sound file is reached too.
 #include "fuzzsupport.h"
 
-#include "font/fonfile.h"
-#include "displayfont/nfofont.h"
 #include "base/errors.h"
+#include "displayfont/nfofont.h"
+#include "font/fonfile.h"
 
 namespace {
 

@@ -52,7 +52,7 @@ struct TReverse
     TReverse()
     {
         for (int b = 0; b < 256; ++b)
-            entries[b] = { kCp437[b], uchar(b) };
+            entries[b] = {kCp437[b], uchar(b)};
         std::sort(entries.begin(), entries.end());
     }
     int find(char32_t ch) const
@@ -60,7 +60,7 @@ struct TReverse
         if (ch > 0xFFFF)
             return -1;
         const auto it = std::lower_bound(entries.begin(), entries.end(),
-                                         std::pair<char16_t, uchar> { char16_t(ch), 0 });
+                                         std::pair<char16_t, uchar> {char16_t(ch), 0});
         if (it == entries.end() || it->first != ch)
             return -1;
         return it->second;

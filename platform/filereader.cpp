@@ -35,9 +35,9 @@ TFileReader::TFileReader(const QString &path, TLinks links) : FPath(path)
         flags |= O_NOFOLLOW;
     FFile = ::open(fileNameBytes(path).constData(), flags);
     if (FFile < 0 && errno == ELOOP && links == TLinks::NotFollowed)
-        throw TFileError(fileErrorMessage(QStringLiteral("read"), path,
-                                          QStringLiteral("it is a symbolic link")),
-                         ELOOP);
+        throw TFileError(
+            fileErrorMessage(QStringLiteral("read"), path, QStringLiteral("it is a symbolic link")),
+            ELOOP);
     if (FFile < 0)
         throw readError(path, errno);
     struct stat info

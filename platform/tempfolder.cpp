@@ -16,7 +16,9 @@ namespace {
 // A folder we may keep files in: a real folder (not a link), ours, and closed to others.
 bool isPrivateFolder(const QByteArray &path, bool groupMayRead)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::lstat(path.constData(), &st) != 0)
         return false;
     const mode_t forbidden = groupMayRead ? (S_IWGRP | S_IWOTH) : (S_IRWXG | S_IRWXO);
@@ -39,7 +41,7 @@ QString privateTempFolder(const QString &runtimeDir, const QString &fallbackBase
         throw TKelvaneError(QStringLiteral("The temporary folder \"%1\" is not private to this "
                                            "user (it must be a folder, not a link, owned by "
                                            "the user and closed to others).")
-                                    .arg(folder));
+                                .arg(folder));
     return withSlash(folder);
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "profile.h"
 
-#include "platform/bytetext.h"
 #include "base/errors.h"
+#include "platform/bytetext.h"
 #include "platform/filename.h"
 #include "platform/filereader.h"
 
@@ -326,8 +326,8 @@ TFileContents readWhole(const QString &path, TFilePlace place)
 {
     TFileContents result;
     try {
-        TFileReader file(path, place == TFilePlace::PrivateTemporary ? TLinks::NotFollowed
-                                                                      : TLinks::Follow);
+        TFileReader file(
+            path, place == TFilePlace::PrivateTemporary ? TLinks::NotFollowed : TLinks::Follow);
         if (!file.isRegular())
             result.notRegular = true;
         else

@@ -129,7 +129,8 @@ std::optional<TColorStyle> TStyleStore::findStyle(const QList<TColorStyle> &styl
 
 // Backup first, then the write, then the reload. The old bytes of both files are kept in
 // memory so that a failed write can leave everything as it found it.
-template <typename Change> void TStyleStore::change(Change &&write)
+template <typename Change>
+void TStyleStore::change(Change &&write)
 {
     const std::optional<QByteArray> oldStyles = readRegularFile(FStyleFile);
     const std::optional<QByteArray> oldBackup = readRegularFile(FBackupFile);

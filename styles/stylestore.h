@@ -82,7 +82,8 @@ public:
     static QString nameProblem(const QByteArray &name);
 
 private:
-    template <typename Change> void change(Change &&write);
+    template <typename Change>
+    void change(Change &&write);
     bool startsFromStarterStyles() const;
     void writeHeldStarterStyles() const;
 

@@ -26,8 +26,7 @@ public:
     // disabled state instead of the desktop's greying of the picture.
     TRasterIconEngine(QString name, QList<QSize> sizes, QString disabledName = QString())
         : FName(std::move(name)), FSizes(std::move(sizes)), FDisabledName(std::move(disabledName))
-    {
-    }
+    { }
 
     QIconEngine *clone() const override { return new TRasterIconEngine(*this); }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return FSizes; }

@@ -2,9 +2,9 @@
 #include "charsetpalette.h"
 
 #include "app/palette/charsetpaletteaccessible.h"
-#include "widgets/kelvanestyle.h"
 #include "displayfont/nfofont.h"
 #include "platform/bytetext.h"
+#include "widgets/kelvanestyle.h"
 
 #include <QAccessible>
 #include <QGuiApplication>

@@ -9,13 +9,13 @@
 // line-break normalization on load against its floor; --summary also writes that part to
 // FILE.
 #include "app/textarea/textarea.h"
+#include "base/errors.h"
 #include "bench/fixtures/artgen.h"
-#include "export/artexport.h"
 #include "displayfont/nfofont.h"
+#include "export/artexport.h"
 #include "links/linkscan.h"
 #include "platform/atomicwrite.h"
 #include "platform/bytetext.h"
-#include "base/errors.h"
 #include "settings/profile.h"
 
 #include "document/document.h"

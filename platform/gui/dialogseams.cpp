@@ -25,7 +25,7 @@ QList<TDialogSeams::TShown> &shown()
 }
 
 // The next queued answer when it is of the kind T.
-template<typename T>
+template <typename T>
 std::optional<T> takeAnswer()
 {
     if (queue().empty() || !std::holds_alternative<T>(queue().front()))

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "errorbox.h"
 
-#include "platform/appinfo.h"
 #include "dialogseams.h"
+#include "platform/appinfo.h"
 
 #include <QMessageBox>
 

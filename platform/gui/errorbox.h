@@ -13,7 +13,7 @@ void showErrorBox(QWidget *parent, const QString &message);
 // Runs a piece of code that Qt called into (a slot, an event handler) so that no exception
 // crosses into Qt's event loop: whatever it throws is shown in the error box, and the
 // program goes on. Returns false when it threw.
-template<typename F>
+template <typename F>
 bool guarded(QWidget *parent, F &&code)
 {
     try {
@@ -27,7 +27,7 @@ bool guarded(QWidget *parent, F &&code)
 
 // A slot that runs the object's handler under guarded(), with the error box over the context:
 // connect(bar, &TBar::closed, bar, guardedSlot(this, bar, &TBar::closeClick)).
-template<typename Obj>
+template <typename Obj>
 auto guardedSlot(QWidget *context, Obj *object, void (Obj::*handler)())
 {
     return [context, object, handler] {
@@ -36,7 +36,7 @@ auto guardedSlot(QWidget *context, Obj *object, void (Obj::*handler)())
 }
 
 // The same for a handler of the widget itself, whose errors show over it.
-template<typename Obj>
+template <typename Obj>
 auto guardedSlot(Obj *widget, void (Obj::*handler)())
 {
     return guardedSlot(widget, widget, handler);

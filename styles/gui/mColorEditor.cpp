@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mColorEditor.h"
 
-#include "widgets/kelvanestyle.h"
-#include "widgets/toolbarimages.h"
 #include "displayfont/nfofont.h"
 #include "platform/appinfo.h"
 #include "platform/bytetext.h"
@@ -10,6 +8,8 @@
 #include "platform/gui/errorbox.h"
 #include "styles/gui/stylehost.h"
 #include "styles/gui/stylelist.h"
+#include "widgets/kelvanestyle.h"
+#include "widgets/toolbarimages.h"
 
 #include "ui_coloreditor.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/palette/charsetpalette.h"
-#include "font/glyphdata.h"
 #include "displayfont/nfofont.h"
+#include "font/glyphdata.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -43,7 +43,8 @@ namespace {
 
 // Runs the answer on the next modal dialog of type T once it shows (waiting up to five
 // seconds), as the user would work in it.
-template <typename T> void whenDialogShows(std::function<void(T *)> answer)
+template <typename T>
+void whenDialogShows(std::function<void(T *)> answer)
 {
     auto *timer = new QTimer(qApp);
     timer->setInterval(10);

@@ -65,7 +65,8 @@ class TestViewCommands : public QObject
     QString FDocs;
     QString FProgram;
 
-    template <typename T = QWidget> T *child(const QString &name)
+    template <typename T = QWidget>
+    T *child(const QString &name)
     {
         return namedChild<T>(FWindow.get(), name);
     }
@@ -405,10 +406,9 @@ private slots:
         const QList<QAction *> items = child<QMenu>(QStringLiteral("mmiView"))->actions();
         for (const QAction *item : items)
             captions << item->text();
-        QCOMPARE(
-            captions,
-            (QStringList {"Fit Window to Text", "Fit Window on Open", "Character Palette...",
-                          "&Encoding"}));
+        QCOMPARE(captions,
+                 (QStringList {"Fit Window to Text", "Fit Window on Open", "Character Palette...",
+                               "&Encoding"}));
         QVERIFY(child<QAction>(QStringLiteral("mmiFitOnOpen"))->isCheckable());
         QList<QKeySequence> keys;
         const QList<QAction *> actions = FWindow->findChildren<QAction *>();

@@ -15,7 +15,7 @@ namespace {
 
 // Polls for the active modal widget of type T and hands it to the answer. The polling timer
 // belongs to the application, so one that is never answered goes with it.
-template<typename T>
+template <typename T>
 void whenModal(const std::shared_ptr<TSeen> &seen, std::function<void(T *)> answer)
 {
     auto *timer = new QTimer(qApp);

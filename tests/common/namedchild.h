@@ -9,7 +9,8 @@
 
 // The child of that object name and type, found the way a test looks for a control of the
 // window by its name; a warning names what is missing.
-template <typename T = QWidget> T *namedChild(const QObject *parent, const QString &name)
+template <typename T = QWidget>
+T *namedChild(const QObject *parent, const QString &name)
 {
     T *found = parent->findChild<T *>(name);
     if (!found)

@@ -13,7 +13,7 @@ namespace TThrows {
 
 // The message of the program's exception that the call throws, or nothing when it throws
 // none (any other exception goes on to fail the test).
-template<typename F>
+template <typename F>
 std::optional<QString> messageOf(F &&call)
 {
     try {
@@ -28,12 +28,12 @@ std::optional<QString> messageOf(F &&call)
 
 // Checks that the statement throws the program's exception and that its message names each
 // of the given texts (a file, a folder, a reason).
-#define KELVANE_VERIFY_THROWS_NAMING(statement, ...)                                             \
-    do {                                                                                         \
-        const std::optional<QString> kelvaneThrown = TThrows::messageOf([&] { statement; });     \
-        QVERIFY2(kelvaneThrown.has_value(), "nothing was thrown by: " #statement);               \
-        for (const QString &kelvaneNamed : QStringList {__VA_ARGS__})                            \
-            QVERIFY2(kelvaneThrown->contains(kelvaneNamed),                                      \
-                     qPrintable(QStringLiteral("\"%1\" does not name \"%2\"")                    \
-                                    .arg(*kelvaneThrown, kelvaneNamed)));                        \
+#define KELVANE_VERIFY_THROWS_NAMING(statement, ...)                                               \
+    do {                                                                                           \
+        const std::optional<QString> kelvaneThrown = TThrows::messageOf([&] { statement; });       \
+        QVERIFY2(kelvaneThrown.has_value(), "nothing was thrown by: " #statement);                 \
+        for (const QString &kelvaneNamed : QStringList {__VA_ARGS__})                              \
+            QVERIFY2(kelvaneThrown->contains(kelvaneNamed),                                        \
+                     qPrintable(QStringLiteral("\"%1\" does not name \"%2\"")                      \
+                                    .arg(*kelvaneThrown, kelvaneNamed)));                          \
     } while (false)

@@ -33,11 +33,13 @@ protected:
     std::unique_ptr<TKelvane> makeWindow();
 
     // The control of that name and type in FWindow, or in window.
-    template <typename T = QWidget> T *child(const QString &name) const
+    template <typename T = QWidget>
+    T *child(const QString &name) const
     {
         return namedChild<T>(FWindow.get(), name);
     }
-    template <typename T = QWidget> static T *child(const TKelvane &window, const char *name)
+    template <typename T = QWidget>
+    static T *child(const TKelvane &window, const char *name)
     {
         return namedChild<T>(&window, QLatin1String(name));
     }
@@ -70,7 +72,8 @@ std::shared_ptr<bool> whenMenuShown(std::function<void(QMenu *)> act);
 // The active modal dialog, if any.
 QWidget *activeModal();
 // The same as whenShown for the active modal dialog of that type.
-template <typename T> std::shared_ptr<bool> whenModalShown(std::function<void(T *)> answer)
+template <typename T>
+std::shared_ptr<bool> whenModalShown(std::function<void(T *)> answer)
 {
     return whenShown([] { return static_cast<QWidget *>(qobject_cast<T *>(activeModal())); },
                      [answer](QWidget *dialog) { answer(static_cast<T *>(dialog)); });

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The document's parts in the core library, which know no window: line-break normalization,
 // the text buffer and its line index, the undo history and the file loader.
+#include "base/errors.h"
 #include "document/linebreaks.h"
 #include "document/textbuffer.h"
 #include "document/textloader.h"
 #include "document/undohistory.h"
 #include "platform/bytetext.h"
-#include "base/errors.h"
 #include "platform/filename.h"
 
 #include "common/scratch.h"

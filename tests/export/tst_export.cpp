@@ -2,11 +2,11 @@
 // PNG, SVG and PDF exports of text art, each turned back into pixels by a reader this program
 // does not contain (Qt's PNG reader, rsvg-convert, pdftoppm without smoothing) and compared
 // pixel for pixel with the reference raster that kelvane-render draws of the same bytes.
+#include "base/errors.h"
 #include "common/artfixtures.h"
 #include "common/scratch.h"
 #include "document/utf8art.h"
 #include "export/artexport.h"
-#include "base/errors.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "base/errors.h"
 #include "common/throws.h"
 #include "font/fonfile.h"
 #include "glyphdata.h"
-#include "base/errors.h"
 
 #include <QFile>
 #include <QTest>

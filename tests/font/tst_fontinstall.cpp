@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/mKelvane.h"
 #include "app/textarea/textarea.h"
+#include "base/errors.h"
 #include "common/asuser.h"
 #include "common/scratch.h"
 #include "common/throws.h"
 #include "displayfont/nfofont.h"
 #include "platform/gui/dialogseams.h"
-#include "base/errors.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/scratch.h"
-#include "font/fonfile.h"
 #include "displayfont/nfofont.h"
+#include "font/fonfile.h"
 #include "platform/bytetext.h"
 
 #include <QDir>

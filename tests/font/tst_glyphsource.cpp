@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "base/errors.h"
 #include "common/scratch.h"
 #include "common/throws.h"
 #include "font/glyphsource.h"
-#include "base/errors.h"
 
 #include <QTest>
 

@@ -3,9 +3,9 @@
 
 #include "app/mKelvane.h"
 #include "app/textarea/textarea.h"
+#include "displayfont/nfofont.h"
 #include "document/document.h"
 #include "font/fonfile.h"
-#include "displayfont/nfofont.h"
 
 #include <QFontInfo>
 #include <QTest>

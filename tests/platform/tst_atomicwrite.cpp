@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "base/errors.h"
 #include "common/asuser.h"
 #include "common/filesizelimit.h"
 #include "common/scratch.h"
 #include "common/throws.h"
 #include "platform/atomicwrite.h"
-#include "base/errors.h"
 #include "platform/filename.h"
 
 #include <QDir>

@@ -115,8 +115,8 @@ private slots:
                                                          u"b")
                                                  .toString()
                                           << QByteArray("ab") << 1;
-        QTest::newRow("box drawing") << QStringLiteral("\u2554\u2550\u2557")
-                                     << QByteArray("\xC9\xCD\xBB") << 0;
+        QTest::newRow("box drawing")
+            << QStringLiteral("\u2554\u2550\u2557") << QByteArray("\xC9\xCD\xBB") << 0;
     }
     void lineBreaksAndUnmappableCharacters()
     {

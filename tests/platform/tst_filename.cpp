@@ -24,7 +24,9 @@ private slots:
         QTest::newRow("latin-1 byte") << QByteArray("/tmp/caf\xE9.nfo") << true;
         QTest::newRow("cp437 bytes") << QByteArray("\xDB\xB2\xB1\xB0.diz") << true;
         QTest::newRow("cut sequence at the end") << QByteArray("a\xE2\x96") << true;
-        QTest::newRow("overlong slash") << QByteArray("a\xC0\xAF" "b") << true;
+        QTest::newRow("overlong slash") << QByteArray("a\xC0\xAF"
+                                                      "b")
+                                        << true;
         QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << true;
         QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << true;
         QTest::newRow("four-byte character") << QByteArray("\xF0\x9F\x98\x80.txt") << false;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "base/errors.h"
 #include "common/asuser.h"
 #include "common/scratch.h"
 #include "common/throws.h"
-#include "base/errors.h"
 #include "settings/profile.h"
 
 #include <QDir>
@@ -36,7 +36,8 @@ enum class TWriteObstacle { UnderFile, Folder, Relative, LongName, Huge };
 enum class TUnusable { Missing, Folder, UnderFile, Fifo, Loop, EmptyPath };
 
 // Whether the operation threw the program's error with the full path, quoted, in its message.
-template <typename F> bool failureNames(const QString &fullPath, F &&operation)
+template <typename F>
+bool failureNames(const QString &fullPath, F &&operation)
 {
     const std::optional<QString> message = TThrows::messageOf(operation);
     if (!message)

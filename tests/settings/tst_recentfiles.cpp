@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "base/errors.h"
 #include "common/scratch.h"
 #include "common/throws.h"
-#include "base/errors.h"
 #include "platform/filename.h"
 #include "settings/recentfiles.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "base/errors.h"
 #include "common/asuser.h"
 #include "common/scratch.h"
 #include "common/throws.h"
-#include "base/errors.h"
 #include "platform/filename.h"
 #include "settings/profile.h"
 #include "settings/settingsfolder.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "base/errors.h"
 #include "common/scratch.h"
 #include "common/throws.h"
-#include "base/errors.h"
 #include "settings/windowoptions.h"
 
 #include <QFileInfo>
@@ -40,7 +40,8 @@ TWindowOptions make(int width, int height, bool maximized, int lastStyle, bool i
 }
 
 // The defaults with one field changed.
-template <typename T> TWindowOptions with(T TWindowOptions::*field, T value)
+template <typename T>
+TWindowOptions with(T TWindowOptions::*field, T value)
 {
     TWindowOptions o;
     o.*field = value;

@@ -132,7 +132,8 @@ class TestColorEditor : public QObject, public TWindowFixture
 
     bool showEditor() { return showActive(*editor()); }
 
-    template <typename T = QWidget> T *control(const QString &name)
+    template <typename T = QWidget>
+    T *control(const QString &name)
     {
         return namedChild<T>(editor(), name);
     }

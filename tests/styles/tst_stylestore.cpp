@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "styles/stylestore.h"
 
+#include "base/errors.h"
 #include "common/asuser.h"
 #include "common/filesizelimit.h"
 #include "common/scratch.h"
 #include "common/throws.h"
-#include "base/errors.h"
 #include "platform/filename.h"
 #include "settings/profile.h"
 
