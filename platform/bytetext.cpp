@@ -92,6 +92,11 @@ int toByte(char32_t ch)
 
 QString toUnicode(QByteArrayView bytes)
 {
+    return toUnicode(bytes, kCp437);
+}
+
+QString toUnicode(QByteArrayView bytes, const std::array<char16_t, 256> &chars)
+{
     QString text(bytes.size(), Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     const char *in = bytes.data();
@@ -102,7 +107,7 @@ QString toUnicode(QByteArrayView bytes)
             out[o++] = u'\n';
             ++i;
         } else {
-            out[o++] = kCp437[uchar(in[i])];
+            out[o++] = chars[uchar(in[i])];
         }
     }
     text.truncate(o);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
+
 // The one table between document bytes and Qt text. Every byte value has its code page 437
 // character: graphic pictures for 0x01-0x1F and 0x7F, U+0000 for NUL, U+00A0 for 0xFF.
 // 0x09 stays a tab. CR LF pairs are line breaks ("\n" in Qt text); the text area never holds
@@ -20,6 +22,8 @@ int toByte(char32_t ch);
 
 // Bytes to Qt text: CR LF becomes "\n", every other byte its character.
 QString toUnicode(QByteArrayView bytes);
+// The same through another table of one character a byte.
+QString toUnicode(QByteArrayView bytes, const std::array<char16_t, 256> &chars);
 
 // Qt text to bytes: "\r\n", "\r" and "\n" become CR LF, every other character its byte.
 // Characters without a byte are left out; *skipped (when given) counts them (a character

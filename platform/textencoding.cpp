@@ -184,22 +184,7 @@ QString toUnicode(TTextEncoding table, QByteArrayView bytes)
 {
     if (table == TTextEncoding::Cp437)
         return TByteText::toUnicode(bytes);
-    const std::array<char16_t, 256> &chars = charTable(table).chars;
-    QString text(bytes.size(), Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    const char *in = bytes.data();
-    const qsizetype n = bytes.size();
-    qsizetype o = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (in[i] == kCR && i + 1 < n && in[i + 1] == kLF) {
-            out[o++] = u'\n';
-            ++i;
-        } else {
-            out[o++] = chars[uchar(in[i])];
-        }
-    }
-    text.truncate(o);
-    return text;
+    return TByteText::toUnicode(bytes, charTable(table).chars);
 }
 
 QByteArray fromUnicode(TTextEncoding table, QStringView text, qsizetype *skipped)
