@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/saucerecord.h"
+#include "export/documentcells.h"
 
 #include "common/saucefixture.h"
 
@@ -175,6 +176,18 @@ private slots:
         const std::optional<TSauceRecord> sauce = TSauceRecord::fromFileEnd(record(fields));
         QVERIFY(sauce);
         QCOMPARE(sauce->width(), width);
+    }
+
+    // The pictures of the render tool draw what the text area shows: a whole file without its
+    // record, a damaged record as text.
+    void documentCellsLeaveTheRecordOut()
+    {
+        const QByteArray withRecord = kText + tail({"a comment"});
+        QCOMPARE(documentCells(withRecord), kText);
+        const QByteArray damaged = kText + '\x1A' + record().chopped(1);
+        QCOMPARE(documentCells(damaged), damaged);
+        const QByteArray utf8 = QByteArray("\xE2\x96\x84\xE2\x96\x88 art\r\n") + tail();
+        QCOMPARE(documentCells(utf8), QByteArray("\xDC\xDB art\r\n"));
     }
 };
 
