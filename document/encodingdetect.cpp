@@ -80,7 +80,11 @@ TEvidence gather(QByteArrayView bytes)
 
 TTextEncoding detectByteTable(QByteArrayView bytes)
 {
-    const TEvidence e = gather(bytes);
+    // The rule is decided on the file's first MiB: prose shows itself there, and a big file
+    // loaded in pieces is decided on the window's thread once it is whole, which must not
+    // stall it (the whole of 64 MiB took a quarter of a second).
+    constexpr qsizetype kSample = qsizetype(1) << 20;
+    const TEvidence e = gather(bytes.first(qMin(bytes.size(), kSample)));
     if (e.prose < 2 || e.undefined1252 || e.longestRun >= 3 || e.blockRuns * 8 > e.prose
         || e.cp437Letters * 4 > e.prose)
         return TTextEncoding::Cp437;

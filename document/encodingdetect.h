@@ -12,8 +12,9 @@
 // ("f\xFCr", "Stra\xDF" "e"), and no runs of the box and block bytes 0xB0-0xDF that code page
 // 437 art is drawn with. Windows-1252 when the file uses one of its signs 0x80-0x9F (€ „ “ ”
 // – …), ISO-8859-1 otherwise. A byte 1252 leaves undefined, or many code page 437 letters
-// 0x80-0xA5 between ASCII letters, keep it code page 437: when in doubt, code page 437.
-// (UTF-8 files and those with a byte order mark are read as UTF-8 before this is asked.)
+// 0x80-0xA5 between ASCII letters, keep it code page 437: when in doubt, code page 437. Decided on
+// the first MiB. (UTF-8 files and those with a byte order mark are read as UTF-8 before this is
+// asked.)
 TTextEncoding detectByteTable(QByteArrayView bytes);
 
 // How many characters of a UTF-8 file no table has, when it is strict UTF-8 with at least one
