@@ -116,31 +116,8 @@ QString toUnicode(QByteArrayView bytes, const std::array<char16_t, 256> &chars)
 
 QByteArray fromUnicode(QStringView text, qsizetype *skipped)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    qsizetype lost = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            bytes.append(kCR);
-            bytes.append(kLF);
-            continue;
-        }
-        const int byte = toByte(c);
-        if (byte >= 0) {
-            bytes.append(char(byte));
-            continue;
-        }
-        // A character beyond U+FFFF is two code units and one character left out.
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        ++lost;
-    }
-    if (skipped)
-        *skipped = lost;
-    return bytes;
+    return fromUnicode(
+        text, [](char16_t c) { return toByte(c); }, skipped);
 }
 
 } // namespace TByteText

@@ -29,5 +29,35 @@ QString toUnicode(QByteArrayView bytes, const std::array<char16_t, 256> &chars);
 // Characters without a byte are left out; *skipped (when given) counts them (a character
 // beyond U+FFFF once).
 QByteArray fromUnicode(QStringView text, qsizetype *skipped = nullptr);
+// The same through another table: byteOf(char16_t) gives a character's byte, or -1.
+template <typename ByteOf>
+QByteArray fromUnicode(QStringView text, ByteOf byteOf, qsizetype *skipped)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    qsizetype lost = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            bytes.append('\r');
+            bytes.append('\n');
+            continue;
+        }
+        const int byte = byteOf(c);
+        if (byte >= 0) {
+            bytes.append(char(byte));
+            continue;
+        }
+        // A character beyond U+FFFF is two code units and one character left out.
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        ++lost;
+    }
+    if (skipped)
+        *skipped = lost;
+    return bytes;
+}
 
 } // namespace TByteText

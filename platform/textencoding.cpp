@@ -191,30 +191,8 @@ QByteArray fromUnicode(TTextEncoding table, QStringView text, qsizetype *skipped
 {
     if (table == TTextEncoding::Cp437)
         return TByteText::fromUnicode(text, skipped);
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    qsizetype lost = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            bytes.append(kCR);
-            bytes.append(kLF);
-            continue;
-        }
-        const int byte = toByte(table, c);
-        if (byte >= 0) {
-            bytes.append(char(byte));
-            continue;
-        }
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        ++lost;
-    }
-    if (skipped)
-        *skipped = lost;
-    return bytes;
+    return TByteText::fromUnicode(
+        text, [table](char16_t c) { return toByte(table, c); }, skipped);
 }
 
 QList<char16_t> charactersBeyondCp437()
