@@ -7,6 +7,7 @@
 
 #include "app/statushints.h"
 #include "app/textarea/textarea.h"
+#include "app/windowdialogs.h"
 #include "base/errors.h"
 #include "document/document.h"
 #include "export/artexport.h"
@@ -46,28 +47,14 @@ const QList<TExportFilter> kExportFilters = {
     {QStringLiteral("PDF documents (*.pdf)"), QStringLiteral("pdf")},
 };
 
-// Asks whether the files at the names may be replaced; No is the default answer. True when
-// none of them exists.
-bool replaceConfirmed(QWidget *parent, const QList<TExportFile> &files)
+// The names of the files that a write would replace.
+QStringList takenNames(const QList<TExportFile> &files)
 {
     QStringList taken;
     for (const TExportFile &file : files)
         if (fileExists(file.path, TLinks::NotFollowed))
             taken.append(file.path);
-    if (taken.isEmpty())
-        return true;
-    const QString text = taken.size() == 1
-        ? QStringLiteral("\"%1\" already exists.\r\nDo you want to replace it?").arg(taken.first())
-        : QStringLiteral("\"%1\" and %2 more of the pictures already exist.\r\nDo you want to "
-                         "replace them?")
-              .arg(taken.first())
-              .arg(taken.size() - 1);
-    QMessageBox box(QMessageBox::Warning, applicationTitle(), text,
-                    QMessageBox::Yes | QMessageBox::No, parent);
-    box.setObjectName(QStringLiteral("replaceExportPrompt"));
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    return execMessageBox(box) == QMessageBox::Yes;
+    return taken;
 }
 
 } // namespace
@@ -163,7 +150,9 @@ void TExportCommands::exportArt()
     // Made whole in memory first: a picture that cannot be made writes nothing.
     const QList<TExportFile> files
         = encodeExport(document->buffer().bytes(), *format, options, path);
-    if (!replaceConfirmed(FWindow, files))
+    const QStringList taken = takenNames(files);
+    if (!taken.isEmpty()
+        && !replaceConfirmed(FWindow, taken, QStringLiteral("replaceExportPrompt")))
         return;
     for (const TExportFile &file : files)
         writeFileAtomically(file.path, file.bytes);

@@ -60,20 +60,23 @@ QFileDialog *makeFileDialog(QWidget *parent, const QString &name, const QString 
     return dialog;
 }
 
-// Asks whether the file at the name may be replaced; No is the default answer.
-bool replaceConfirmed(QWidget *parent, const QString &path)
+} // namespace
+
+bool replaceConfirmed(QWidget *parent, const QStringList &taken, const QString &objectName)
 {
-    QMessageBox box(
-        QMessageBox::Warning, applicationTitle(),
-        QStringLiteral("\"%1\" already exists.\r\nDo you want to replace it?").arg(path),
-        QMessageBox::Yes | QMessageBox::No, parent);
-    box.setObjectName(QStringLiteral("replacePrompt"));
+    const QString text = taken.size() == 1
+        ? QStringLiteral("\"%1\" already exists.\r\nDo you want to replace it?").arg(taken.first())
+        : QStringLiteral("\"%1\" and %2 more of the pictures already exist.\r\nDo you want to "
+                         "replace them?")
+              .arg(taken.first())
+              .arg(taken.size() - 1);
+    QMessageBox box(QMessageBox::Warning, applicationTitle(), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(objectName);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return execMessageBox(box) == QMessageBox::Yes;
 }
-
-} // namespace
 
 TWindowDialogs::TWindowDialogs(QWidget *window, TStyleHost &host) : FWindow(window), FHost(host) { }
 
@@ -109,7 +112,7 @@ QString TWindowDialogs::askSaveFileName(const QString &initialName)
         name = execFileDialog(*sdNFOFile, name);
         // Something at the name, even a link that leads nowhere, is replaced by a save there.
         if (name.isEmpty() || !fileExists(name, TLinks::NotFollowed)
-            || replaceConfirmed(FWindow, name))
+            || replaceConfirmed(FWindow, {name}, QStringLiteral("replacePrompt")))
             return name;
     }
 }

@@ -2,12 +2,17 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QFileDialog;
 class QWidget;
 class TColorEditor;
 class TNFOAbout;
 class TStyleHost;
+
+// Asks whether the files at the paths (one or more, all taken) may be replaced, in a message
+// box named objectName; No is the default answer.
+bool replaceConfirmed(QWidget *parent, const QStringList &taken, const QString &objectName);
 
 // The main window's dialogs: the About dialog, the style editor and the open and save
 // dialogs (odNFOFile, sdNFOFile). Each lives as long as the window and is made when first

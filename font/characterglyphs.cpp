@@ -2,6 +2,7 @@
 #include "characterglyphs.h"
 
 #include "base/errors.h"
+#include "glyphsourcereader.h"
 
 #include <QList>
 
@@ -10,11 +11,6 @@ namespace {
 constexpr char kMagic[] = "KVCG";
 constexpr qsizetype kMagicSize = 4;
 constexpr qsizetype kEntrySize = 2 + TGlyphSet::kHeight;
-
-[[noreturn]] void fail(const QString &fileName, int line, const QString &what)
-{
-    throw TKelvaneError(QStringLiteral("%1:%2: %3").arg(fileName).arg(line).arg(what));
-}
 
 QString characterName(char16_t ch)
 {
@@ -32,9 +28,10 @@ int headerCharacter(const QByteArray &line, const QString &fileName, int lineNum
     const int ch
         = number.startsWith("U+") && number.size() == 6 ? number.mid(2).toInt(&ok, 16) : -1;
     if (!ok || ch < 0x20)
-        fail(fileName, lineNumber,
-             QStringLiteral("expected a character such as U+00A4 after \"glyph\", found \"%1\"")
-                 .arg(QString::fromLatin1(number.left(40))));
+        failGlyphSource(
+            fileName, lineNumber,
+            QStringLiteral("expected a character such as U+00A4 after \"glyph\", found \"%1\"")
+                .arg(QString::fromLatin1(number.left(40))));
     return ch;
 }
 
@@ -43,56 +40,21 @@ int headerCharacter(const QByteArray &line, const QString &fileName, int lineNum
 TCharacterGlyphs parseCharacterGlyphSource(const QByteArray &text, const QString &fileName)
 {
     TCharacterGlyphs glyphs;
-    QList<QByteArray> lines = text.split('\n');
-    if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast();
-    int ch = -1;
-    int row = 0;
-    int headerLine = 0;
-    for (int index = 0; index < lines.size(); ++index) {
-        QByteArray line = lines.at(index);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        const int lineNumber = index + 1;
-        if (line.startsWith("//"))
-            continue;
-        if (ch < 0) {
-            if (line.trimmed().isEmpty())
-                continue;
-            ch = headerCharacter(line, fileName, lineNumber);
-            if (ch < 0)
-                fail(fileName, lineNumber,
-                     QStringLiteral("expected a glyph header \"glyph U+XXXX\", found \"%1\"")
-                         .arg(QString::fromLatin1(line.left(40))));
-            if (!glyphs.emplace(char16_t(ch), TGlyphSet::TRows {}).second)
-                fail(fileName, lineNumber,
-                     QStringLiteral("glyph %1 is drawn a second time").arg(characterName(ch)));
-            row = 0;
-            headerLine = lineNumber;
-            continue;
-        }
-        bool pixels = line.size() == TGlyphSet::kWidth;
-        std::uint8_t bits = 0;
-        for (int column = 0; pixels && column < TGlyphSet::kWidth; ++column) {
-            pixels = line.at(column) == '#' || line.at(column) == '.';
-            if (line.at(column) == '#')
-                bits |= std::uint8_t(0x80 >> column);
-        }
-        if (!pixels)
-            fail(fileName, lineNumber,
-                 QStringLiteral("row %1 of glyph %2 must be 8 characters of '#' and '.', "
-                                "found \"%3\"")
-                     .arg(row + 1)
-                     .arg(characterName(ch), QString::fromLatin1(line.left(40))));
-        glyphs[char16_t(ch)][row] = bits;
-        if (++row == TGlyphSet::kHeight)
-            ch = -1;
-    }
-    if (ch >= 0)
-        fail(fileName, headerLine,
-             QStringLiteral("glyph %1 ends with the file after %2 of its 12 rows")
-                 .arg(characterName(ch))
-                 .arg(row));
+    TGlyphSourceForm form;
+    form.headerExample = QStringLiteral("glyph U+XXXX");
+    form.keyName = [](int ch) { return characterName(char16_t(ch)); };
+    form.headerKey = [&](const QByteArray &line, int lineNumber) {
+        return headerCharacter(line, fileName, lineNumber);
+    };
+    form.startGlyph = [&](int ch, int lineNumber) -> TGlyphSet::TRows & {
+        const auto [at, added] = glyphs.emplace(char16_t(ch), TGlyphSet::TRows {});
+        if (!added)
+            failGlyphSource(
+                fileName, lineNumber,
+                QStringLiteral("glyph %1 is drawn a second time").arg(characterName(char16_t(ch))));
+        return at->second;
+    };
+    readGlyphSource(text, fileName, form);
     return glyphs;
 }
 
