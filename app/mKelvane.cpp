@@ -13,6 +13,7 @@
 #include "app/recentmenu.h"
 #include "app/startuptext.h"
 #include "app/statushints.h"
+#include "app/textarea/refusednote.h"
 #include "app/textarea/textarea.h"
 #include "app/viewcommands.h"
 #include "displayfont/nfofont.h"
@@ -367,13 +368,10 @@ void TKelvane::meNFOFileChange()
     FFile->setModified(true);
 }
 
-// The text area has beeped; the status bar says why.
+// The text area has beeped; the status bar says why, naming the document's table.
 void TKelvane::meNFOFileCharactersRefused(qsizetype count)
 {
-    ui->sbarMain->showMessage(
-        count == 1 ? QStringLiteral("1 character has no code page 437 form and was left out.")
-                   : QStringLiteral("%1 characters have no code page 437 form and were left out.")
-                         .arg(count));
+    ui->sbarMain->showMessage(refusedCharactersNote(ui->meNFOFile->table(), count));
 }
 
 // A key meant to change the text met the read-only state: the text area has beeped, the
