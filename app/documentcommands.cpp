@@ -130,6 +130,7 @@ void TKelvane::mmiNewClick()
         return;
     AddRecentFile(fileName());
     FLinkMenu->forget();
+    FEncoding->setChoice(std::nullopt);
     FFile->setFileName(QString());
     document()->clear();
     FFile->setModified(false);

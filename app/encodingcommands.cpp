@@ -41,11 +41,10 @@ TEncodingChoice choiceOfEncoding(const TFileEncoding &encoding)
 
 } // namespace
 
-TEncodingCommands::TEncodingCommands(QMenu *view, TDocumentFile &file,
-                                     std::function<bool()> querySaveChanges,
+TEncodingCommands::TEncodingCommands(QMenu *view, TDocumentFile &file, std::function<bool()> leave,
                                      std::function<void(const QString &path)> open)
-    : QObject(view), FFile(file), FQuerySaveChanges(std::move(querySaveChanges)),
-      FOpen(std::move(open)), mmiEncoding(view->addMenu(QStringLiteral("&Encoding")))
+    : QObject(view), FFile(file), FLeave(std::move(leave)), FOpen(std::move(open)),
+      mmiEncoding(view->addMenu(QStringLiteral("&Encoding")))
 {
     mmiEncoding->setObjectName(QStringLiteral("mmiEncoding"));
     mmiEncoding->menuAction()->setStatusTip(
@@ -82,8 +81,9 @@ void TEncodingCommands::showChoice()
     }
 }
 
-// Reads the same bytes through the chosen table: the file again (after the save prompt when
-// the text was changed), or, for a text that has no file, the bytes held. The check shows
+// Reads the same bytes through the chosen table: the file again (once a save in progress has
+// ended, and after the save prompt when the text was changed), or, for a text that has no
+// file, the bytes held. The check shows
 // the document's encoding again afterwards, whether it changed or not.
 void TEncodingCommands::choose(TEncodingChoice choice)
 {
@@ -96,7 +96,7 @@ void TEncodingCommands::choose(TEncodingChoice choice)
         showChoice();
         return;
     }
-    if (!FQuerySaveChanges()) {
+    if (!FLeave()) {
         showChoice();
         return;
     }

@@ -22,15 +22,16 @@ class TEncodingCommands : public QObject
     Q_OBJECT
 
 public:
-    // Adds the submenu at the end of view. querySaveChanges is the window's save prompt (false
-    // when the user stays with the document as it is), open loads a file as the window opens
-    // it.
-    TEncodingCommands(QMenu *view, TDocumentFile &file, std::function<bool()> querySaveChanges,
+    // Adds the submenu at the end of view. leave is the window's way out of the document (it
+    // settles, then offers unsaved changes for saving; false when the user stays), open loads
+    // a file as the window opens it.
+    TEncodingCommands(QMenu *view, TDocumentFile &file, std::function<bool()> leave,
                       std::function<void(const QString &path)> open);
 
     // How path is to be read: the choice made, while it is for the document open (or no file
     // is open yet); opening another file forgets it.
     std::optional<TEncodingChoice> choiceFor(const QString &path);
+    // The choice for the next file, or none (a new text forgets the choice of the file left).
     void setChoice(std::optional<TEncodingChoice> choice) { FChoice = choice; }
 
     // Reads the document's bytes through the choice.
@@ -44,7 +45,7 @@ private:
     void showChoice();
 
     TDocumentFile &FFile;
-    std::function<bool()> FQuerySaveChanges;
+    std::function<bool()> FLeave;
     std::function<void(const QString &path)> FOpen;
     QMenu *mmiEncoding;
     std::optional<TEncodingChoice> FChoice; // for the next load

@@ -236,7 +236,7 @@ void TKelvane::setUpMenus()
         }
     }
     FEncoding = new TEncodingCommands(
-        ui->mmiView, *FFile, [this] { return QuerySaveChanges(); },
+        ui->mmiView, *FFile, [this] { return leaveDocument(); },
         [this](const QString &path) { OpenDocument(path); });
 }
 
