@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's document commands: open, drop, new, save, save as and the save
-// prompt.
+// prompt, over the document and its file (TDocumentFile).
 //
 // A big document is written in the background (TBackgroundSave), so that the window goes on
 // painting and answering while it is written: Save and Save As return at once and take the
 // document's new state once the file is in place. Meanwhile the text takes edits (the file
 // gets the text as it was at Save, and the document stays modified when it was edited since),
 // and every command that needs the result (the save prompt's Yes, Open, New, a drop, a recent
-// file, closing, another save) first waits for the write to end (settleDocument).
+// file, closing, another save) first waits for the write to end (TDocumentFile::settle).
 #include "mKelvane.h"
 
-#include "app/backgroundsave.h"
+#include "app/documentfile.h"
+#include "app/encodingcommands.h"
 #include "app/linkmenu.h"
-#include "app/loadprogress.h"
 #include "app/textarea/textarea.h"
 #include "app/viewcommands.h"
 #include "document/document.h"
@@ -55,35 +55,29 @@ QString firstLocalFile(const QMimeData *mime)
 
 void TKelvane::OpenDocument(const QString &path)
 {
-    // A choice of encoding lasts while its document is open.
-    if (!FFileName.isEmpty() && path != FFileName)
-        FEncodingChoice.reset();
-    FDocument->loadFromFile(path, FEncodingChoice);
     // A big file goes on loading from the event loop; its loadFinished() completes the open,
     // Escape stops it.
-    if (!FDocument->isLoading())
+    if (FFile->load(path, FEncoding->choiceFor(path)))
         finishOpen(path);
-    else
-        FLoadProgress->watch(path);
 }
 
 void TKelvane::finishOpen(const QString &path)
 {
-    FFileName = path;
+    FFile->setFileName(path);
     ui->meNFOFile->viewport()->repaint();
-    FLinkMenu->scan(FDocument->text());
-    FModified = false;
+    FLinkMenu->scan(document()->text());
+    FFile->setModified(false);
     FView->documentOpened();
 }
 
 bool TKelvane::QuerySaveChanges()
 {
-    if (!FModified)
+    if (!isModified())
         return true;
 
     QString message = QStringLiteral("The current file was changed and is not saved yet.");
-    if (!FFileName.isEmpty())
-        message += QStringLiteral("\r\n\r\n") + FFileName;
+    if (!fileName().isEmpty())
+        message += QStringLiteral("\r\n\r\n") + fileName();
     message += QStringLiteral("\r\n\r\nDo you want to save now?");
 
     QMessageBox box(QMessageBox::NoIcon, applicationTitle(), message,
@@ -97,56 +91,25 @@ bool TKelvane::QuerySaveChanges()
         return true;
     if (answer != QMessageBox::Yes)
         return false;
-    if (!FFileName.isEmpty()) {
-        writeDocument(FFileName);
-        FModified = false;
+    if (!fileName().isEmpty()) {
+        FFile->write(fileName());
+        FFile->setModified(false);
         return true;
     }
     const QString chosen = FDialogs.askSaveFileName(QString());
     if (chosen.isEmpty())
         return false;
-    writeDocument(chosen);
-    FFileName = chosen;
-    FModified = false;
+    FFile->write(chosen);
+    FFile->setFileName(chosen);
+    FFile->setModified(false);
     return true;
-}
-
-// Writes the text to path and returns once it is written, the window painting meanwhile.
-// Throws TFileError naming the file and the reason when it could not be written.
-void TKelvane::writeDocument(const QString &path)
-{
-    settleDocument();
-    saveDocument(path, [this](bool editedMeanwhile) {
-        if (editedMeanwhile)
-            FModified = true;
-    });
-    if (const std::optional<QString> failure = FSave->wait())
-        throw TFileError(*failure);
-}
-
-// Writes the text to path, then runs saved (TBackgroundSave::save), once the document has
-// settled.
-void TKelvane::saveDocument(const QString &path, std::function<void(bool editedMeanwhile)> saved)
-{
-    settleDocument();
-    FSave->save(path, std::move(saved));
-}
-
-// Ends what the document is still doing before a command uses it: a save in progress (its
-// failure shown) and a load in progress. Until then, the name and the text are still those of
-// the document before it.
-void TKelvane::settleDocument()
-{
-    if (const std::optional<QString> failure = FSave->wait())
-        showErrorBox(this, *failure);
-    FDocument->finishLoading();
 }
 
 // The one way out of the current document (Open, New, a drop, a recent file, closing): the
 // document settles, then unsaved changes are offered for saving. False when the user stays.
 bool TKelvane::leaveDocument()
 {
-    settleDocument();
+    FFile->settle();
     return QuerySaveChanges();
 }
 
@@ -154,8 +117,8 @@ void TKelvane::actionOpenExecute()
 {
     if (!leaveDocument())
         return;
-    AddRecentFile(FFileName);
-    const QString chosen = FDialogs.askOpenFileName(FFileName);
+    AddRecentFile(fileName());
+    const QString chosen = FDialogs.askOpenFileName(fileName());
     if (chosen.isEmpty())
         return;
     OpenDocument(chosen);
@@ -165,33 +128,34 @@ void TKelvane::mmiNewClick()
 {
     if (!leaveDocument())
         return;
-    AddRecentFile(FFileName);
+    AddRecentFile(fileName());
     FLinkMenu->forget();
-    FFileName.clear();
-    FDocument->clear();
-    FModified = false;
+    FEncoding->setChoice(std::nullopt);
+    FFile->setFileName(QString());
+    document()->clear();
+    FFile->setModified(false);
 }
 
 void TKelvane::tbtSaveClick()
 {
-    settleDocument();
-    if (FFileName.isEmpty()) {
+    FFile->settle();
+    if (fileName().isEmpty()) {
         tbtSaveAsClick();
         return;
     }
-    saveDocument(FFileName, [this](bool editedMeanwhile) { FModified = editedMeanwhile; });
+    FFile->save(fileName(), [this](bool editedMeanwhile) { FFile->setModified(editedMeanwhile); });
 }
 
 void TKelvane::tbtSaveAsClick()
 {
-    settleDocument();
-    const QString chosen = FDialogs.askSaveFileName(FFileName);
+    FFile->settle();
+    const QString chosen = FDialogs.askSaveFileName(fileName());
     if (chosen.isEmpty())
         return;
-    AddRecentFile(FFileName);
-    saveDocument(chosen, [this, chosen](bool editedMeanwhile) {
-        FFileName = chosen;
-        FModified = editedMeanwhile;
+    AddRecentFile(fileName());
+    FFile->save(chosen, [this, chosen](bool editedMeanwhile) {
+        FFile->setFileName(chosen);
+        FFile->setModified(editedMeanwhile);
     });
 }
 

@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's encoding commands: View > Encoding, which reads the document's file again
-// through another table (or as UTF-8), and the status bar's note of the encoding in use.
+// The main window's View > Encoding (TEncodingCommands), and the handlers of TKelvane that
+// call it.
+#include "encodingcommands.h"
+
 #include "mKelvane.h"
 
-#include "app/textarea/textarea.h"
+#include "app/documentfile.h"
 #include "document/document.h"
-#include "platform/gui/errorbox.h"
-
-#include "ui_kelvane.h"
 
 #include <QActionGroup>
-#include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
-#include <QStatusBar>
+
+#include <utility>
 
 namespace {
 
@@ -43,17 +41,11 @@ TEncodingChoice choiceOfEncoding(const TFileEncoding &encoding)
 
 } // namespace
 
-// View > Encoding: the three tables and UTF-8 as a radio group. The View menu is made here
-// when the window has none yet.
-void TKelvane::setUpEncodingMenu()
+TEncodingCommands::TEncodingCommands(QMenu *view, TDocumentFile &file, std::function<bool()> leave,
+                                     std::function<void(const QString &path)> open)
+    : QObject(view), FFile(file), FLeave(std::move(leave)), FOpen(std::move(open)),
+      mmiEncoding(view->addMenu(QStringLiteral("&Encoding")))
 {
-    QMenu *view = ui->mmKelvane->findChild<QMenu *>(QStringLiteral("mmiView"));
-    if (!view) {
-        view = new QMenu(QStringLiteral("&View"), ui->mmKelvane);
-        view->setObjectName(QStringLiteral("mmiView"));
-        ui->mmKelvane->insertMenu(ui->mmiHelp->menuAction(), view);
-    }
-    mmiEncoding = view->addMenu(QStringLiteral("&Encoding"));
     mmiEncoding->setObjectName(QStringLiteral("mmiEncoding"));
     mmiEncoding->menuAction()->setStatusTip(
         QStringLiteral("Shows the file's bytes through another character table."));
@@ -66,18 +58,22 @@ void TKelvane::setUpEncodingMenu()
         item->setStatusTip(
             QStringLiteral("Shows the file's bytes as %1.").arg(TEncodingText::choiceName(choice)));
         group->addAction(item);
-        connect(item, &QAction::triggered, this,
-                [this, choice] { guarded(this, [&] { mmiEncodingClick(choice); }); });
+        connect(item, &QAction::triggered, this, [this, choice] { emit itemClicked(choice); });
     }
-    connect(FDocument, &TDocument::encodingChanged, this, &TKelvane::showEncodingChoice);
-    showEncodingChoice();
+    connect(FFile.document(), &TDocument::encodingChanged, this, &TEncodingCommands::showChoice);
+    showChoice();
 }
 
-void TKelvane::showEncodingChoice()
+std::optional<TEncodingChoice> TEncodingCommands::choiceFor(const QString &path)
 {
-    if (!mmiEncoding)
-        return;
-    const TEncodingChoice current = choiceOfEncoding(FDocument->encoding());
+    if (!FFile.fileName().isEmpty() && path != FFile.fileName())
+        FChoice.reset();
+    return FChoice;
+}
+
+void TEncodingCommands::showChoice()
+{
+    const TEncodingChoice current = choiceOfEncoding(FFile.document()->encoding());
     for (const TEncodingChoice choice : kChoices) {
         if (QAction *item = mmiEncoding->findChild<QAction *>(
                 QLatin1String(choiceObjectName(choice)), Qt::FindDirectChildrenOnly))
@@ -85,24 +81,37 @@ void TKelvane::showEncodingChoice()
     }
 }
 
-// Reads the same bytes through the chosen table: the file again (after the save prompt when
-// the text was changed), or, for a text that has no file, the bytes held.
+// Reads the same bytes through the chosen table: the file again (once a save in progress has
+// ended, and after the save prompt when the text was changed), or, for a text that has no
+// file, the bytes held. The check shows
+// the document's encoding again afterwards, whether it changed or not.
+void TEncodingCommands::choose(TEncodingChoice choice)
+{
+    TDocument *document = FFile.document();
+    if (choice == choiceOfEncoding(document->encoding()))
+        return;
+    if (FFile.fileName().isEmpty()) {
+        if (choice != TEncodingChoice::Utf8 && !document->encoding().utf8)
+            document->setTable(TEncodingText::tableOf(choice));
+        showChoice();
+        return;
+    }
+    if (!FLeave()) {
+        showChoice();
+        return;
+    }
+    FChoice = choice;
+    const QString path = FFile.fileName();
+    FOpen(path);
+    showChoice();
+}
+
+void TKelvane::setEncodingChoice(std::optional<TEncodingChoice> choice)
+{
+    FEncoding->setChoice(choice);
+}
+
 void TKelvane::mmiEncodingClick(TEncodingChoice choice)
 {
-    const auto restore = [this] { showEncodingChoice(); };
-    if (choice == choiceOfEncoding(FDocument->encoding()))
-        return;
-    if (FFileName.isEmpty()) {
-        if (choice != TEncodingChoice::Utf8 && !FDocument->encoding().utf8)
-            FDocument->setTable(TEncodingText::tableOf(choice));
-        restore();
-        return;
-    }
-    if (!QuerySaveChanges()) {
-        restore();
-        return;
-    }
-    FEncodingChoice = choice;
-    OpenDocument(FFileName);
-    restore();
+    FEncoding->choose(choice);
 }

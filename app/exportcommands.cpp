@@ -275,7 +275,7 @@ void TExportCommands::printPreview()
 
 void TKelvane::setUpExport()
 {
-    FExport = new TExportCommands(this, ui->meNFOFile, FHints, [this] { return FFileName; });
+    FExport = new TExportCommands(this, ui->meNFOFile, FHints, [this] { return fileName(); });
     connect(ui->mmiExport, &QAction::triggered, this, guardedSlot(this, &TKelvane::mmiExportClick));
     connect(ui->mmiPrint, &QAction::triggered, this, guardedSlot(this, &TKelvane::mmiPrintClick));
     connect(ui->mmiPrintPreview, &QAction::triggered, this,

@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mKelvane.h"
 
-#include "app/backgroundsave.h"
+#include "app/documentfile.h"
+#include "app/encodingcommands.h"
 #include "app/encodingnote.h"
 #include "app/findcommands.h"
 #include "app/linkmenu.h"
 #include "app/linkopener.h"
-#include "app/loadprogress.h"
 #include "app/mNFOAbout.h"
 #include "app/palette/charsetpalette.h"
 #include "app/palettecommands.h"
 #include "app/recentmenu.h"
 #include "app/startuptext.h"
 #include "app/statushints.h"
+#include "app/textarea/refusednote.h"
 #include "app/textarea/textarea.h"
 #include "app/viewcommands.h"
 #include "displayfont/nfofont.h"
@@ -56,17 +57,16 @@ TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent)
     // being told of a change.
     setFont(msSansSerifFont());
     ui->setupUi(this);
-    // Made after the widgets, so that it goes after the text area when the window goes.
-    FDocument = new TDocument(this);
-    ui->meNFOFile->setDocument(FDocument);
+    // Made after the widgets, so that the document goes after the text area when the window
+    // goes.
+    FFile = new TDocumentFile(this, ui->meNFOFile, ui->sbarMain);
     setUpWindow();
-    FDocument->setText(startupText());
+    document()->setText(startupText());
     connectHandlers();
     new TFindCommands(this, ui->paMiddle, ui->meNFOFile);
     setUpExport();
     FView = new TViewCommands(*this, *ui, *FHints, *FPalette->palette());
-    new TEncodingNote(FDocument, FView);
-    setUpEncodingMenu();
+    new TEncodingNote(document(), FView);
     FormCreate();
 }
 
@@ -85,6 +85,21 @@ TNFOAbout *TKelvane::aboutDialog()
 TColorEditor *TKelvane::colorEditor()
 {
     return FDialogs.colorEditor();
+}
+
+TDocument *TKelvane::document() const
+{
+    return FFile->document();
+}
+
+const QString &TKelvane::fileName() const
+{
+    return FFile->fileName();
+}
+
+bool TKelvane::isModified() const
+{
+    return FFile->isModified();
 }
 
 const QList<QByteArray> &TKelvane::hyperlinks() const
@@ -116,8 +131,6 @@ void TKelvane::setUpWindow()
     ui->sbarMain->setFont(msSansSerifFont());
     ui->sbarMain->showMessage(kReady);
     FHints = new TStatusHints(this, ui->sbarMain);
-    FLoadProgress = new TLoadProgress(this, ui->sbarMain, FDocument);
-    FSave = new TBackgroundSave(this, ui->sbarMain, FDocument);
     FRecentMenu = new TRecentMenu(settingsFile(), ui->mmiRecentFiles, this);
 
     setUpImages();
@@ -222,6 +235,9 @@ void TKelvane::setUpMenus()
             action->setStatusTip(kReady);
         }
     }
+    FEncoding = new TEncodingCommands(
+        ui->mmiView, *FFile, [this] { return leaveDocument(); },
+        [this](const QString &path) { OpenDocument(path); });
 }
 
 void TKelvane::connectHandlers()
@@ -250,6 +266,8 @@ void TKelvane::connectHandlers()
             [this](QAction *item) { guarded(this, [&] { HyperlinkItemClick(item); }); });
     connect(FRecentMenu, &TRecentMenu::itemClicked, this,
             [this](QAction *item) { guarded(this, [&] { RecentFileItemClick(item); }); });
+    connect(FEncoding, &TEncodingCommands::itemClicked, this,
+            [this](TEncodingChoice choice) { guarded(this, [&] { mmiEncodingClick(choice); }); });
     connect(ui->sbtEditStyles, &QToolButton::clicked, this,
             guardedSlot(this, &TKelvane::sbtEditStylesClick));
     // A change of the check state made by code counts as a click, as one made by the user.
@@ -263,13 +281,13 @@ void TKelvane::connectHandlers()
             cbColorSchemeDrawItem(canvas, index, rect, selected);
         });
     // The document's changes are the text area's change event.
-    connect(FDocument, &TDocument::changed, this, &TKelvane::meNFOFileChange);
+    connect(document(), &TDocument::changed, this, &TKelvane::meNFOFileChange);
     connect(ui->meNFOFile, &TTextArea::charactersRefused, this,
             &TKelvane::meNFOFileCharactersRefused);
     connect(ui->meNFOFile, &TTextArea::readOnlyRefused, this, &TKelvane::meNFOFileReadOnlyRefused);
-    connect(FDocument, &TDocument::loadFinished, this,
+    connect(document(), &TDocument::loadFinished, this,
             [this](const QString &path) { guarded(this, [&] { finishOpen(path); }); });
-    connect(FDocument, &TDocument::loadFailed, this,
+    connect(document(), &TDocument::loadFailed, this,
             [this](const QString &, const QString &message) { showErrorBox(this, message); });
 }
 
@@ -280,7 +298,7 @@ void TKelvane::FormCreate()
     InstallStarterStyles();
     LoadStyles();
     LoadSettings();
-    FFileName.clear();
+    FFile->setFileName(QString());
     // Without a private temporary folder (the start has said why) nothing is installed there;
     // the face registered from the program's own copy serves all the same.
     if (FFont.hasFolder())
@@ -289,7 +307,7 @@ void TKelvane::FormCreate()
     font.setFamily(nfoFontFaceName());
     ui->meNFOFile->setFont(font);
     setAcceptDrops(true);
-    FModified = false;
+    FFile->setModified(false);
 }
 
 void TKelvane::InstallNfoFont(const QString &resourceName)
@@ -324,7 +342,7 @@ void TKelvane::FormClose()
     // steps below still run. The message box is the only window left then; once it is
     // answered, the closing goes on and the program ends.
     guarded(nullptr, [this] {
-        FRecentMenu->add(FFileName);
+        FRecentMenu->add(fileName());
         SaveSettings();
     });
     if (FFont.isCounted()) {
@@ -347,16 +365,13 @@ void TKelvane::tbtToggleReadOnlyClick()
 
 void TKelvane::meNFOFileChange()
 {
-    FModified = true;
+    FFile->setModified(true);
 }
 
-// The text area has beeped; the status bar says why.
+// The text area has beeped; the status bar says why, naming the document's table.
 void TKelvane::meNFOFileCharactersRefused(qsizetype count)
 {
-    ui->sbarMain->showMessage(
-        count == 1 ? QStringLiteral("1 character has no code page 437 form and was left out.")
-                   : QStringLiteral("%1 characters have no code page 437 form and were left out.")
-                         .arg(count));
+    ui->sbarMain->showMessage(refusedCharactersNote(ui->meNFOFile->table(), count));
 }
 
 // A key meant to change the text met the read-only state: the text area has beeped, the

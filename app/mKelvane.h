@@ -9,23 +9,25 @@
 //
 // Subsystems: the document (document/, TDocument) holds the bytes, loads and saves them; the
 // text area (app/textarea) shows and edits it. TKelvane coordinates: it turns each user action
-// into calls on them and on the window-side part of each subsystem, a small class of its own
-// in app/ that the window owns, and keeps the design's handlers as forwards to them. Its
-// document commands live in documentcommands.cpp (a big document is saved in the background,
-// backgroundsave.h); its options and the recent files submenu (recentmenu.h) in
+// into calls on them and on the window-side part of each subsystem, a small class of its own in
+// app/ that the window owns, and keeps the design's handlers as forwards to them. Its document
+// commands live in documentcommands.cpp, over the document and its file's name and state
+// (documentfile.h: a big document is saved in the background, backgroundsave.h, and a big file
+// loaded in pieces, loadprogress.h); its options and the recent files submenu (recentmenu.h) in
 // settingscommands.cpp. It installs the display font for the life of the running instances
 // (displayfont/fontinstance.h) and colors the text area with the styles of styles/
 // (stylecommands.cpp: the style store reads the style file, which the style lists draw; the
-// style editor changes the file only through the store operations of this window,
-// TStyleHost). Opening a document scans its bytes for web addresses (links/) and fills the
-// link menu (linkmenu.h); the character palette (palettecommands.h) puts its bytes into the
-// text area. The find bar (findcommands.h) under the text area searches the document's bytes;
-// the status bar says "UTF-8" while the document came from UTF-8 text art (encodingnote.h).
-// The View menu, the addresses in the text and the document's part of the status bar are
-// TViewCommands' (viewcommands.h). Its dialogs are made when first asked for (windowdialogs.h). The
-// art is exported as pictures and printed by TExportCommands (exportcommands.h), and the file's
-// SAUCE record is shown by File > Properties... (propertiescommands.cpp). Modal questions go
-// through platform/gui/dialogseams.h, errors through the guard of platform/gui/errorbox.h.
+// style editor changes the file only through the store operations of this window, TStyleHost).
+// Opening a document scans its bytes for web addresses (links/) and fills the link menu
+// (linkmenu.h); the character palette (palettecommands.h) puts its bytes into the text area.
+// The find bar (findcommands.h) under the text area searches the document's bytes; the status
+// bar names the encoding the document was read as (encodingnote.h), which View > Encoding
+// chooses (encodingcommands.h). The View menu, the addresses in the text and the document's
+// part of the status bar are TViewCommands' (viewcommands.h). Its dialogs are made when first
+// asked for (windowdialogs.h). The art is exported as pictures and printed by TExportCommands
+// (exportcommands.h), and the file's SAUCE record is shown by File > Properties...
+// (propertiescommands.cpp). Modal questions go through platform/gui/dialogseams.h, errors
+// through the guard of platform/gui/errorbox.h.
 
 #include "app/windowdialogs.h"
 #include "displayfont/fontinstance.h"
@@ -39,18 +41,17 @@
 
 #include "platform/textencoding.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 class QAction;
 class QPainter;
-class TBackgroundSave;
 class TColorEditor;
 class TDocument;
+class TDocumentFile;
+class TEncodingCommands;
 class TExportCommands;
 class TLinkMenu;
-class TLoadProgress;
 class TNFOAbout;
 class TPaletteCommands;
 class TRecentMenu;
@@ -85,14 +86,14 @@ public:
     void OpenDocument(const QString &path);
     // How the next files are read (--encoding, View > Encoding): for the document while it is
     // open; opening another file forgets it.
-    void setEncodingChoice(std::optional<TEncodingChoice> choice) { FEncodingChoice = choice; }
+    void setEncodingChoice(std::optional<TEncodingChoice> choice);
 
     TTextArea *textArea() const;
     TNFOAbout *aboutDialog();
     TColorEditor *colorEditor();
-    TDocument *document() const { return FDocument; }
-    const QString &fileName() const { return FFileName; }
-    bool isModified() const { return FModified; }
+    TDocument *document() const;
+    const QString &fileName() const;
+    bool isModified() const;
     const TKelvaneFolders &folders() const { return FFolders; }
     // The web addresses of the link menu, in the order in which they stand in the document.
     const QList<QByteArray> &hyperlinks() const;
@@ -132,9 +133,6 @@ private:
     // Document operations.
     bool QuerySaveChanges();
     void finishOpen(const QString &path);
-    void writeDocument(const QString &path);
-    void saveDocument(const QString &path, std::function<void(bool editedMeanwhile)> saved);
-    void settleDocument();
     bool leaveDocument();
     void WMDropFiles(const QString &path);
 
@@ -180,27 +178,20 @@ private:
     void mmiPrintPreviewClick();
 
     // View > Encoding (encodingcommands.cpp).
-    void setUpEncodingMenu();
-    void showEncodingChoice();
     void mmiEncodingClick(TEncodingChoice choice);
 
     std::unique_ptr<Ui::TKelvane> ui;
     TKelvaneFolders FFolders;
-    TDocument *FDocument = nullptr; // shown and edited by meNFOFile
-    QString FFileName;
-    bool FModified = false;
+    TDocumentFile *FFile = nullptr; // the document meNFOFile shows and edits, its file and saves
     TStyleStore FStyleStore; // the style file of the program folder, one style per item of
                              // cbColorScheme
     TNfoFontInstance FFont; // this instance's part in the display font installed in FFolders
     TWindowDialogs FDialogs;
-    std::optional<TEncodingChoice> FEncodingChoice; // for the next load, from View > Encoding
-    QMenu *mmiEncoding = nullptr; // View > Encoding
     TStatusHints *FHints = nullptr; // the status bar's hints, and what commands say there
-    TLoadProgress *FLoadProgress = nullptr; // a long load's progress; Escape stops it
-    TBackgroundSave *FSave = nullptr;
     TRecentMenu *FRecentMenu = nullptr;
     TLinkMenu *FLinkMenu = nullptr;
     TPaletteCommands *FPalette = nullptr;
     TExportCommands *FExport = nullptr; // the export and print commands
     TViewCommands *FView = nullptr; // the View menu, the text's addresses, the document's status
+    TEncodingCommands *FEncoding = nullptr; // View > Encoding, and how the next file is read
 };

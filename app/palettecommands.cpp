@@ -3,6 +3,7 @@
 
 #include "app/palette/charsetpalette.h"
 #include "app/textarea/textarea.h"
+#include "document/document.h"
 
 #include <QAction>
 #include <QStatusBar>
@@ -13,6 +14,10 @@ TPaletteCommands::TPaletteCommands(QWidget *window, QToolButton *button, QStatus
       tbtToggleReadOnly(readOnly)
 {
     pmCharset->attachTo(button);
+    // The items show the characters of the document's table.
+    pmCharset->setTable(textArea->table());
+    connect(textArea->document(), &TDocument::encodingChanged, pmCharset,
+            [this] { pmCharset->setTable(FTextArea->table()); });
     // The status hints put back the hint under the mouse when the palette closes.
     connect(pmCharset, &TCharsetPalette::highlighted, bar,
             [bar](const QString &hint) { bar->showMessage(hint); });

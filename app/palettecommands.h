@@ -10,8 +10,9 @@ class QWidget;
 class TCharsetPalette;
 class TTextArea;
 
-// The character palette (pmCharset), dropped by its tool button (tbtCharset): a chosen
-// character takes the place of the text area's selection. While it is open, the status bar
+// The character palette (pmCharset), dropped by its tool button (tbtCharset), showing the
+// characters of the document's table: a chosen character takes the place of the text area's
+// selection. While it is open, the status bar
 // shows the highlighted item's hint.
 class TPaletteCommands : public QObject
 {

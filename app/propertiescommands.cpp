@@ -7,7 +7,7 @@
 
 void TKelvane::mmiPropertiesClick()
 {
-    FDocument->finishLoading();
-    TNFOProperties properties(FDocument->sauce(), this);
+    document()->finishLoading();
+    TNFOProperties properties(document()->sauce(), this);
     properties.exec();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "findbar.h"
 
+#include "app/textarea/refusednote.h"
 #include "app/textarea/textarea.h"
 #include "document/document.h"
 #include "platform/gui/errorbox.h"
@@ -26,13 +27,6 @@ const QString kNotFound = QStringLiteral("Not found.");
 const QString kSearching = QStringLiteral("Searching...");
 const QString kWrappedForward = QStringLiteral("Passed the end; went on from the top.");
 const QString kWrappedBackward = QStringLiteral("Passed the top; went on from the end.");
-
-QString refusedNote(qsizetype count)
-{
-    return count == 1
-        ? QStringLiteral("1 character has no code page 437 form and was left out.")
-        : QStringLiteral("%1 characters have no code page 437 form and were left out.").arg(count);
-}
 
 // The text without the characters that the document's table lacks; *removedBefore counts those
 // in front of the cursor, *removed all of them.
@@ -218,7 +212,7 @@ void TFindBar::edFindEdited(const QString &text)
         edFind->setText(kept);
         edFind->setCursorPosition(int(cursor));
         QApplication::beep();
-        FRefused = refusedNote(removed);
+        FRefused = refusedCharactersNote(FTextArea->table(), removed);
     }
     FNeedle = TEncodingText::fromUnicode(FTextArea->table(), kept);
     if (FNeedle.isEmpty()) {

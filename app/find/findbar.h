@@ -21,9 +21,9 @@ class TTextArea;
 // button) hides the bar and gives the focus back to the text area. A match is selected in the
 // text area and scrolled into view.
 //
-// The typed text is found as the bytes a paste of it would give: characters that code page
-// 437 lacks are taken out of the field with a beep and a note. ASCII letters match without
-// regard to case, every other byte exactly.
+// The typed text is found as the bytes a paste of it would give: characters that the
+// document's table lacks are taken out of the field with a beep and a note that names the
+// table. ASCII letters match without regard to case, every other byte exactly.
 //
 // A search covers the text shown when it begins (while a big file still loads, the part
 // read so far). A big document is searched a slice at a time from the event loop, so the
@@ -70,7 +70,7 @@ private:
     QToolButton *btFindNext;
     QToolButton *btFindClose;
     QLabel *lbFindNote;
-    QByteArray FNeedle; // the field's text as code page 437 bytes
+    QByteArray FNeedle; // the field's text as the bytes of the document's table
     QString FRefused; // the note on characters taken out of the field, until the next edit
     std::optional<TSliceSearch> FSearch; // the search in progress
     QTimer FSearchTimer;

@@ -3,7 +3,6 @@
 
 #include "app/palette/charsetpaletteaccessible.h"
 #include "displayfont/nfofont.h"
-#include "platform/bytetext.h"
 #include "widgets/kelvanestyle.h"
 
 #include <QAccessible>
@@ -82,6 +81,24 @@ QString TCharsetPalette::caption(int code)
 QString TCharsetPalette::hint()
 {
     return QStringLiteral("Click on a character to insert it. Only possible if not read only.");
+}
+
+void TCharsetPalette::setTable(TTextEncoding table)
+{
+    if (table == FTable)
+        return;
+    FTable = table;
+    update();
+}
+
+QString TCharsetPalette::character(int code) const
+{
+    return isCode(code) ? QString(QChar(TEncodingText::toChar(FTable, uchar(code)))) : QString();
+}
+
+QString TCharsetPalette::itemName(int code) const
+{
+    return isCode(code) ? character(code) + QLatin1Char(' ') + caption(code) : QString();
 }
 
 QRect TCharsetPalette::itemRect(int code)
@@ -399,7 +416,9 @@ void TCharsetPalette::paintItem(QPainter &painter, int code, bool selected) cons
     painter.fillRect(item, colors.color(selected ? QPalette::Highlight : QPalette::Window));
     painter.setPen(colors.color(selected ? QPalette::HighlightedText : QPalette::WindowText));
 
-    const QString character(QChar(TByteText::toChar(uchar(code))));
+    // As the text area draws it: a character without a glyph of its own (a soft hyphen) as
+    // its box.
+    const QString character(QChar(TEncodingText::drawnChar(FTable, uchar(code))));
     const QFontMetrics characterMetrics(FCharacterFont, this);
     const int x = item.left() + kTextLeft;
     const int top = item.top() + kTextTop;

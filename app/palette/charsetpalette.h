@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/textencoding.h"
+
 #include <QAccessible>
 #include <QFont>
 #include <QPointer>
@@ -9,7 +11,8 @@
 class QToolButton;
 
 // The character palette pmCharset: a popup of 96 items, "0160" to "0255", each showing its
-// character in the display font beside its code, in seven columns (six of 15 items and one
+// character (in the table of setTable(), the document's) in the display font beside its
+// code, in seven columns (six of 15 items and one
 // of 6) with a bar before each column after the first. It behaves like a menu: it opens below
 // its tool button, the mouse and the arrow keys highlight an item, a click, Enter or Return
 // chooses it and Escape closes it. It only reports the choice; whether the character may be
@@ -38,6 +41,14 @@ public:
     static QString caption(int code);
     // The long hint of every item, for the status bar while it is highlighted.
     static QString hint();
+
+    // The table whose characters the items show; code page 437 until another is set.
+    TTextEncoding table() const { return FTable; }
+    void setTable(TTextEncoding table);
+    // The character the item of that code stands for in the table.
+    QString character(int code) const;
+    // An item's name for assistive technology: its character and its caption ("╔ 0201").
+    QString itemName(int code) const;
 
     // Opens with its top-left corner at globalPos, moved as far as needed to stay on the
     // screen. Opened by the keyboard, the first item is highlighted at once (as a menu does),
@@ -97,6 +108,7 @@ private:
     void paintItem(QPainter &painter, int code, bool selected) const;
     void moveHighlight(int key);
 
+    TTextEncoding FTable = TTextEncoding::Cp437;
     QFont FCharacterFont;
     QFont FCaptionFont;
     int FHighlighted = -1;

@@ -34,7 +34,7 @@ public:
     {
         switch (t) {
         case QAccessible::Name:
-            return TCharsetPalette::caption(FCode);
+            return FPalette ? FPalette->itemName(FCode) : TCharsetPalette::caption(FCode);
         case QAccessible::Description:
         case QAccessible::Help:
             return TCharsetPalette::hint();

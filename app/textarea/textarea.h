@@ -150,8 +150,8 @@ public slots:
     void selectAll();
 
 signals:
-    // Characters typed, pasted or composed had no code page 437 byte and were left out (the
-    // text area has beeped).
+    // Characters typed, pasted or composed had no byte in the document's table and were left
+    // out (the text area has beeped).
     void charactersRefused(qsizetype count);
     // A key that would change the text was pressed while read-only; the text area has
     // beeped and changed nothing.

@@ -2,6 +2,8 @@
 #include "app/palette/charsetpalette.h"
 #include "displayfont/nfofont.h"
 #include "font/glyphdata.h"
+#include "platform/bytetext.h"
+#include "platform/textencoding.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -45,6 +47,8 @@ void useKnownColors(QWidget &widget)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(TTextEncoding)
 
 class TestCharsetPalette : public QObject
 {
@@ -116,20 +120,29 @@ private slots:
         }
     }
 
-    // What is drawn: each item's character through the display face, its cell of 8 x 12
-    // pixels at (5, 3) in the item, the code 10 pixels behind it; the highlighted item on the
-    // highlight color, the others on the menu color; bars between the columns.
+    // What is drawn: each item's character in the palette's table through the display face,
+    // its cell of 8 x 12 pixels at (5, 3) in the item, the code 10 pixels behind it; the
+    // highlighted item on the highlight color, the others on the menu color; bars between the
+    // columns.
     void drawing_data()
     {
         QTest::addColumn<int>("code");
         QTest::addColumn<bool>("selected");
+        QTest::addColumn<TTextEncoding>("table");
+        const TTextEncoding cp437 = TTextEncoding::Cp437;
+        const TTextEncoding w1252 = TTextEncoding::Windows1252;
         for (const bool selected : {false, true}) {
             const char *state = selected ? "highlighted" : "plain";
-            QTest::addRow("0160 a acute, %s", state) << 160 << selected;
-            QTest::addRow("0176 light shade, %s", state) << 176 << selected;
-            QTest::addRow("0219 full block, %s", state) << 219 << selected;
-            QTest::addRow("0250 middle dot, %s", state) << 250 << selected;
-            QTest::addRow("0255 blank, %s", state) << 255 << selected;
+            QTest::addRow("0160 a acute, %s", state) << 160 << selected << cp437;
+            QTest::addRow("0176 light shade, %s", state) << 176 << selected << cp437;
+            QTest::addRow("0219 full block, %s", state) << 219 << selected << cp437;
+            QTest::addRow("0250 middle dot, %s", state) << 250 << selected << cp437;
+            QTest::addRow("0255 blank, %s", state) << 255 << selected << cp437;
+            // Windows-1252: characters that code page 437 has elsewhere, and one it lacks.
+            QTest::addRow("1252: 0164 currency sign, %s", state) << 164 << selected << w1252;
+            QTest::addRow("1252: 0176 degree sign, %s", state) << 176 << selected << w1252;
+            QTest::addRow("1252: 0201 E acute, %s", state) << 201 << selected << w1252;
+            QTest::addRow("1252: 0255 y diaeresis, %s", state) << 255 << selected << w1252;
         }
     }
 
@@ -137,8 +150,19 @@ private slots:
     {
         QFETCH(int, code);
         QFETCH(bool, selected);
+        QFETCH(TTextEncoding, table);
         static const TGlyphSet glyphs = TGlyphData::sourceGlyphs();
+        // The glyph of the item's character: the display font's where code page 437 has the
+        // character (none for its blank 255), else the table's own.
+        const char16_t ch = TEncodingText::toChar(table, uchar(code));
+        const int cp437Code = TByteText::toByte(ch);
+        const auto set = [&](int row, int column) {
+            if (cp437Code >= 0)
+                return cp437Code != 255 && glyphs.pixel(cp437Code, row, column);
+            return bool((characterGlyphs().at(ch)[row] >> (7 - column)) & 1);
+        };
         P palette;
+        palette.setTable(table);
         useKnownColors(palette);
         palette.resize(palette.sizeHint());
         if (selected)
@@ -155,8 +179,7 @@ private slots:
         // The character's cell, pixel for pixel as the glyph source draws it.
         for (int row = 0; row < 12; ++row) {
             for (int column = 0; column < 8; ++column) {
-                const bool set = code != 255 && glyphs.pixel(code, row, column);
-                QVERIFY2(at(5 + column, 3 + row) == (set ? ink : back),
+                QVERIFY2(at(5 + column, 3 + row) == (set(row, column) ? ink : back),
                          qPrintable(QStringLiteral("pixel %1,%2").arg(column).arg(row)));
             }
         }
@@ -188,6 +211,44 @@ private slots:
             QCOMPARE(QColor(image.pixel(item.right() + 1, item.top() + y)), kFace);
             QCOMPARE(QColor(image.pixel(item.right() + 2, item.top() + y)), kFace);
         }
+    }
+
+    // The items name the characters of the palette's table for assistive technology, and a
+    // new table draws them anew.
+    void itemsFollowTheTable_data()
+    {
+        QTest::addColumn<TTextEncoding>("table");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("code page 437, 0201")
+            << TTextEncoding::Cp437 << 201 << QStringLiteral(u"╔ 0201");
+        QTest::newRow("code page 437, 0176")
+            << TTextEncoding::Cp437 << 176 << QStringLiteral(u"░ 0176");
+        QTest::newRow("Windows-1252, 0201")
+            << TTextEncoding::Windows1252 << 201 << QStringLiteral(u"É 0201");
+        QTest::newRow("Windows-1252, 0164")
+            << TTextEncoding::Windows1252 << 164 << QStringLiteral(u"¤ 0164");
+        QTest::newRow("ISO-8859-1, 0255")
+            << TTextEncoding::Latin1 << 255 << QStringLiteral(u"ÿ 0255");
+    }
+    void itemsFollowTheTable()
+    {
+        QFETCH(TTextEncoding, table);
+        QFETCH(int, code);
+        QFETCH(QString, name);
+        P palette;
+        useKnownColors(palette);
+        palette.popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(&palette));
+        const QImage before = palette.grab(P::itemRect(code)).toImage();
+        palette.setTable(table);
+        QCOMPARE(palette.table(), table);
+        QAccessibleInterface *item
+            = QAccessible::queryAccessibleInterface(&palette)->child(code - P::kFirstCode);
+        QCOMPARE(item->text(QAccessible::Name), name);
+        // Another table shows another glyph, at once.
+        const QImage after = palette.grab(P::itemRect(code)).toImage();
+        QCOMPARE(after != before, table != TTextEncoding::Cp437);
     }
 
     void bars()
@@ -406,7 +467,7 @@ private slots:
             QAccessibleInterface *item = menu->child(i);
             QVERIFY(item);
             QCOMPARE(item->role(), QAccessible::MenuItem);
-            QCOMPARE(item->text(QAccessible::Name), P::caption(160 + i));
+            QVERIFY(item->text(QAccessible::Name).endsWith(QLatin1Char(' ') + P::caption(160 + i)));
             QCOMPARE(item->parent(), menu);
             QCOMPARE(menu->indexOfChild(item), i);
             QCOMPARE(menu->child(i), item);
@@ -437,7 +498,9 @@ private slots:
             if (note.type == QAccessible::Focus)
                 focused << note.name;
         }
-        QCOMPARE(focused, (QList<QString> {"0160", "0175", "0219"}));
+        QCOMPARE(focused,
+                 (QList<QString> {QStringLiteral(u"á 0160"), QStringLiteral(u"» 0175"),
+                                  QStringLiteral(u"█ 0219")}));
         QAccessibleInterface *item = menu->child(219 - 160);
         QCOMPARE(menu->focusChild(), item);
         QVERIFY(item->state().focused);

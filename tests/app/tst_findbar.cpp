@@ -7,8 +7,10 @@
 #include "common/scratch.h"
 #include "common/windowfixture.h"
 #include "document/document.h"
+#include "platform/textencoding.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -43,6 +45,7 @@ TStep type(const QString &text)
 } // namespace
 
 Q_DECLARE_METATYPE(TScript)
+Q_DECLARE_METATYPE(TTextEncoding)
 Q_DECLARE_METATYPE(TKey)
 
 class TestFindBar : public QObject, public TWindowFixture
@@ -198,6 +201,42 @@ private slots:
         QCOMPARE(area()->cursorPosition(), end);
         QCOMPARE(this->note(), note);
         QVERIFY(this->field()->hasFocus());
+    }
+
+    // Characters that the document's table lacks are taken out of the field, and the note
+    // names that table.
+    void refusedNoteNamesTheTable_data()
+    {
+        QTest::addColumn<TTextEncoding>("table");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("code page 437, a euro sign")
+            << TTextEncoding::Cp437 << QStringLiteral(u"€") << QString() << kOneRefused;
+        QTest::newRow("Windows-1252, two frame corners")
+            << TTextEncoding::Windows1252 << QStringLiteral(u"╔x╗") << QStringLiteral("x")
+            << QStringLiteral("2 characters have no Windows-1252 form and were left out.");
+        QTest::newRow("Windows-1252, a euro sign")
+            << TTextEncoding::Windows1252 << QStringLiteral(u"€") << QStringLiteral(u"€")
+            << kNotFound;
+        QTest::newRow("ISO-8859-1, a euro sign")
+            << TTextEncoding::Latin1 << QStringLiteral(u"€") << QString()
+            << QStringLiteral("1 character has no ISO-8859-1 form and was left out.");
+    }
+    void refusedNoteNamesTheTable()
+    {
+        QFETCH(TTextEncoding, table);
+        QFETCH(QString, typed);
+        QFETCH(QString, field);
+        QFETCH(QString, note);
+        FWindow->document()->setTable(table);
+        openFromTextArea();
+        // Pasted at once, so that the note counts all of them.
+        QGuiApplication::clipboard()->setText(typed);
+        QTest::keyClick(this->field(), Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY(!bar()->isSearching());
+        QCOMPARE(this->field()->text(), field);
+        QCOMPARE(this->note(), note);
     }
 
     void escapeClosesAndGivesTheFocusBack()

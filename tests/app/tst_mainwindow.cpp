@@ -530,20 +530,36 @@ private slots:
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QByteArray>("inserted");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("table"); // TTextEncoding
+        const int cp437 = int(TTextEncoding::Cp437);
         QTest::newRow("two characters")
             << QStringLiteral("a\u20ACb\u65E5") << QByteArray("ab")
-            << QStringLiteral("2 characters have no code page 437 form and were left out.");
+            << QStringLiteral("2 characters have no code page 437 form and were left out.")
+            << cp437;
         QTest::newRow("one character")
             << QStringLiteral("\u20AC!") << QByteArray("!")
-            << QStringLiteral("1 character has no code page 437 form and was left out.");
-        QTest::newRow("none") << QStringLiteral("\u2554") << QByteArray("\xC9") << kReady;
+            << QStringLiteral("1 character has no code page 437 form and was left out.") << cp437;
+        QTest::newRow("none") << QStringLiteral("\u2554") << QByteArray("\xC9") << kReady << cp437;
+        // The message names the document's table.
+        QTest::newRow("Windows-1252, a frame corner")
+            << QStringLiteral("\u2554\u00E9") << QByteArray("\xE9")
+            << QStringLiteral("1 character has no Windows-1252 form and was left out.")
+            << int(TTextEncoding::Windows1252);
+        QTest::newRow("Windows-1252, none") << QStringLiteral("\u20AC") << QByteArray("\x80")
+                                            << kReady << int(TTextEncoding::Windows1252);
+        QTest::newRow("ISO-8859-1, two euro signs")
+            << QStringLiteral("\u20AC\u20AC") << QByteArray()
+            << QStringLiteral("2 characters have no ISO-8859-1 form and were left out.")
+            << int(TTextEncoding::Latin1);
     }
     void refusedCharactersAreSaid()
     {
         QFETCH(QString, pasted);
         QFETCH(QByteArray, inserted);
         QFETCH(QString, message);
+        QFETCH(int, table);
         FWindow->document()->setText("<>");
+        FWindow->document()->setTable(TTextEncoding(table));
         TTextArea *area = FWindow->textArea();
         child<QAction>(QStringLiteral("tbtToggleReadOnly"))->trigger(); // editable
         QVERIFY(!area->isReadOnly());
