@@ -16,7 +16,8 @@
 
 class TTextLoader;
 
-// The document: its bytes (code page 437, lines separated by CR LF, never a lone CR or LF),
+// The document: its bytes (code page 437, lines separated by CR LF, never a lone CR or LF; a
+// file whose lines all end in LF alone, or CR alone, is saved with them again),
 // the loading of a file into them, the edits with their undo history, and saving. The text
 // widget shows it and edits it; the main window opens and saves it.
 //
