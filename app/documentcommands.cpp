@@ -13,6 +13,7 @@
 #include "app/backgroundsave.h"
 #include "app/linkmenu.h"
 #include "app/loadprogress.h"
+#include "app/repairoffer.h"
 #include "app/textarea/textarea.h"
 #include "app/viewcommands.h"
 #include "document/document.h"
@@ -129,6 +130,7 @@ void TKelvane::writeDocument(const QString &path)
 void TKelvane::saveDocument(const QString &path, std::function<void(bool editedMeanwhile)> saved)
 {
     settleDocument();
+    FRepair->askSaveEncoding();
     FSave->save(path, std::move(saved));
 }
 

@@ -11,6 +11,7 @@
 #include "app/palette/charsetpalette.h"
 #include "app/palettecommands.h"
 #include "app/recentmenu.h"
+#include "app/repairoffer.h"
 #include "app/startuptext.h"
 #include "app/statushints.h"
 #include "app/textarea/textarea.h"
@@ -66,6 +67,7 @@ TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent)
     setUpExport();
     FView = new TViewCommands(*this, *ui, *FHints, *FPalette->palette());
     new TEncodingNote(FDocument, FView);
+    FRepair = new TRepairOffer(this, ui->sbarMain, FDocument);
     setUpEncodingMenu();
     FormCreate();
 }

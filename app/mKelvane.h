@@ -54,6 +54,7 @@ class TLoadProgress;
 class TNFOAbout;
 class TPaletteCommands;
 class TRecentMenu;
+class TRepairOffer;
 class TStatusHints;
 class TTextArea;
 class TViewCommands;
@@ -203,4 +204,5 @@ private:
     TPaletteCommands *FPalette = nullptr;
     TExportCommands *FExport = nullptr; // the export and print commands
     TViewCommands *FView = nullptr; // the View menu, the text's addresses, the document's status
+    TRepairOffer *FRepair = nullptr; // the offer to show misread code page 437 art repaired
 };

@@ -49,8 +49,9 @@ QByteArray misreadAsUtf8(const QByteArray &cp437)
 {
     QString text;
     for (const char c : cp437) {
-        text += uchar(c) < 0x80 ? QChar(c)
-                                : QChar(TEncodingText::toChar(TTextEncoding::Windows1252, uchar(c)));
+        text += uchar(c) < 0x80
+            ? QChar(c)
+            : QChar(TEncodingText::toChar(TTextEncoding::Windows1252, uchar(c)));
     }
     return text.toUtf8();
 }
