@@ -117,6 +117,9 @@ const char *fixBlocks(const char *p, const char *end, const char *&run, QByteArr
     const __m128i crs = _mm_set1_epi8('\r');
     const __m128i lfs = _mm_set1_epi8('\n');
     quint64 crBefore = 0; // 1 when p[-1] is a CR whose partner is not known yet
+    // The LFs of pairs, and the lone LFs of the usual blocks: told in breaks at the end.
+    quint64 pairs = 0;
+    quint64 loneLFs = 0;
     for (; end - p >= kBlockReach; p += 64) {
         const TBlock block(p);
         const quint64 cr = block.matches(crs); // bit i stands for p[i]
@@ -136,11 +139,11 @@ const char *fixBlocks(const char *p, const char *end, const char *&run, QByteArr
             TBlock(p + at).storeTo(o + at + 1);
             o += 64 + (lf != 0);
             run = p + 64;
-            breaks |= lf != 0 ? TLineBreakNormalizer::kLoneLF : 0;
+            loneLFs |= lf;
             continue;
         }
         const quint64 pairedLF = (cr << 1) | crBefore;
-        breaks |= (pairedLF & lf) != 0 ? TLineBreakNormalizer::kPair : 0;
+        pairs |= pairedLF & lf;
         if (pairedLF != lf) {
             if (crBefore && !(lf & 1)) { // the CR at p[-1] stands alone
                 breaks |= TLineBreakNormalizer::kLoneCR;
@@ -169,6 +172,8 @@ const char *fixBlocks(const char *p, const char *end, const char *&run, QByteArr
         crBefore = cr >> 63;
     }
     out.resize(o - out.constData());
+    breaks |= (pairs != 0 ? TLineBreakNormalizer::kPair : 0)
+        | (loneLFs != 0 ? TLineBreakNormalizer::kLoneLF : 0);
     return crBefore ? p - 1 : p;
 }
 #endif
