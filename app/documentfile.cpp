@@ -3,6 +3,7 @@
 
 #include "app/backgroundsave.h"
 #include "app/loadprogress.h"
+#include "app/repairoffer.h"
 #include "app/textarea/textarea.h"
 #include "base/errors.h"
 #include "document/document.h"
@@ -16,6 +17,7 @@ TDocumentFile::TDocumentFile(QWidget *window, TTextArea *textArea, QStatusBar *b
     textArea->setDocument(FDocument);
     FLoadProgress = new TLoadProgress(window, bar, FDocument);
     FSave = new TBackgroundSave(window, bar, FDocument);
+    FRepair = new TRepairOffer(window, bar, FDocument);
 }
 
 bool TDocumentFile::load(const QString &path, std::optional<TEncodingChoice> choice)
@@ -37,6 +39,7 @@ void TDocumentFile::settle()
 void TDocumentFile::save(const QString &path, std::function<void(bool editedMeanwhile)> saved)
 {
     settle();
+    FRepair->askSaveEncoding();
     FSave->save(path, std::move(saved));
 }
 

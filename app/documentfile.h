@@ -14,12 +14,15 @@ class QWidget;
 class TBackgroundSave;
 class TDocument;
 class TLoadProgress;
+class TRepairOffer;
 class TTextArea;
 
 // The window's document and the file it stands for: the document itself (shown and edited by
 // the text area), its file's name ("" while untitled), whether it has changes not saved yet,
 // a big file loading in pieces (its progress in the status bar, Escape stops it:
-// TLoadProgress) and its saves, a big one in the background (TBackgroundSave).
+// TLoadProgress), its saves, a big one in the background (TBackgroundSave), and the offer to
+// show misread code page 437 art repaired, whose save asks which bytes to write
+// (TRepairOffer).
 //
 // Until a save or a load in progress has ended, the name and the text are still those of the
 // document before it: a command that uses them settles the document first (settle()).
@@ -60,4 +63,5 @@ private:
     bool FModified = false;
     TLoadProgress *FLoadProgress; // a long load's progress; Escape stops it
     TBackgroundSave *FSave;
+    TRepairOffer *FRepair;
 };

@@ -9,6 +9,7 @@ TEncodingNote::TEncodingNote(TDocument *document, TViewCommands *view)
     : QObject(view), FDocument(document), FView(view)
 {
     connect(FDocument, &TDocument::encodingChanged, this, &TEncodingNote::show);
+    connect(FDocument, &TDocument::repairChanged, this, &TEncodingNote::show);
 }
 
 // "UTF-8" for code page 437 art read from UTF-8, as before; else the name of the table in use,
@@ -23,6 +24,14 @@ void TEncodingNote::show()
                 .arg(withoutForm),
             QStringLiteral("The file is UTF-8 that no table of this program holds: its bytes are "
                            "shown as they are."));
+        return;
+    }
+    if (FDocument->misreadEncoding()) {
+        FView->setEncoding(
+            QStringLiteral("Code page 437 (repaired)"),
+            QStringLiteral("The file is code page 437 art that was read as Windows-1252 and "
+                           "saved as UTF-8: it shows repaired, and a save asks whether to write "
+                           "the repaired bytes or keep the file's UTF-8."));
         return;
     }
     if (!encoding.utf8 && encoding.table == TTextEncoding::Cp437) {

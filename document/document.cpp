@@ -67,6 +67,7 @@ struct TDocument::TPendingSave
     quint64 number = 0;
     QString path;
     QString failure;
+    TFileEncoding encoding;
     std::shared_ptr<TSaveSnapshot> snapshot;
     std::unique_ptr<QThread> worker;
 };
@@ -152,10 +153,12 @@ void TDocument::loadFromFile(const QString &path, std::optional<TEncodingChoice>
         // The same text from a file in another encoding changes only how it is saved.
         if (loaded.bytes() == FBuffer.bytes()) {
             setEncoding(encoding);
+            decideMisread();
             return;
         }
         replaceAll(std::move(loaded));
         setEncoding(encoding);
+        decideMisread();
         emit changed();
         return;
     }
@@ -241,6 +244,7 @@ void TDocument::completeLoad()
         emit appended();
         emit changed();
     }
+    decideMisread();
     emit loadFinished(path);
 }
 
@@ -288,12 +292,14 @@ void TDocument::saveToFile(const QString &path)
 {
     waitForSaveBlocking();
     finishLoading();
+    const TFileEncoding encoding = savingEncoding();
     writeFileAtomically(path, fileBytes());
+    saved(encoding);
 }
 
 QByteArray TDocument::fileBytes() const
 {
-    QByteArray bytes = encodedForFile(FBuffer.bytes(), FEncoding);
+    QByteArray bytes = encodedForFile(FBuffer.bytes(), savingEncoding());
     if (FSauce)
         bytes += FSauce->tail();
     return bytes;
@@ -306,13 +312,14 @@ void TDocument::startSaving(const QString &path)
     auto save = std::make_unique<TPendingSave>();
     save->number = ++FSavesStarted;
     save->path = path;
+    save->encoding = savingEncoding();
     save->snapshot = std::make_shared<TSaveSnapshot>(FBuffer);
     TPendingSave *const pending = save.get();
     // The worker copies the text as it stands now into bytes of its own, while the window goes
     // on editing the document's bytes in place: nothing is copied on the window's thread, and
     // the copy's new memory is taken on the worker's. UTF-8 art is encoded there too.
     save->worker.reset(
-        QThread::create([pending, snapshot = save->snapshot, encoding = FEncoding,
+        QThread::create([pending, snapshot = save->snapshot, encoding = save->encoding,
                          hook = FSaveCopyHook, tail = FSauce ? FSauce->tail() : QByteArray()] {
             try {
                 // Room for the record's tail behind the text, which then needs no second copy.
@@ -374,6 +381,7 @@ std::optional<QString> TDocument::completeSave()
     const std::unique_ptr<TPendingSave> save = std::move(FSave);
     save->worker->wait();
     if (save->failure.isEmpty()) {
+        saved(save->encoding);
         emit saveFinished(save->path);
         return std::nullopt;
     }
@@ -387,6 +395,7 @@ void TDocument::setText(const QByteArray &bytes)
     finishLoading();
     replaceAll(TTextBuffer(bytes));
     setEncoding(TFileEncoding::Cp437);
+    setMisread(false, std::nullopt);
     FSauce.reset();
 }
 
@@ -396,8 +405,10 @@ TTextBuffer::TReplaced TDocument::replaceInBuffer(qsizetype start, qsizetype len
     finishLoading();
     TTextBuffer::TReplaced done = FSave ? FSave->snapshot->change(FBuffer, start, length, bytes)
                                         : FBuffer.replace(start, length, bytes);
-    if (!done.removed.isEmpty() || !done.inserted.isEmpty())
+    if (!done.removed.isEmpty() || !done.inserted.isEmpty()) {
         ++FRevision;
+        setMisread(false, FMisreadEncoding);
+    }
     return done;
 }
 
@@ -406,6 +417,65 @@ void TDocument::setTable(TTextEncoding table)
     TFileEncoding encoding = FEncoding;
     encoding.table = table;
     setEncoding(encoding);
+}
+
+// After a load: whether the file is code page 437 art misread as Windows-1252. The bytes held
+// through Windows-1252 are already those the reverse steps give; through another table (art
+// whose every character code page 437 has too, say) its file is read back through 1252.
+void TDocument::decideMisread()
+{
+    bool misread = false;
+    if (FEncoding.utf8) {
+        misread = FEncoding.table == TTextEncoding::Windows1252
+            ? looksLikeMisreadCp437(QByteArrayView(FBuffer.data(), FBuffer.size()))
+            : misreadCp437Art(encodedForFile(FBuffer.bytes(), FEncoding)).has_value();
+    }
+    FKeepMisreadEncoding = false;
+    setMisread(misread, std::nullopt);
+}
+
+void TDocument::setMisread(bool misread, std::optional<TFileEncoding> encoding)
+{
+    if (misread == FMisread && encoding == FMisreadEncoding)
+        return;
+    FMisread = misread;
+    FMisreadEncoding = encoding;
+    emit repairChanged();
+}
+
+void TDocument::showAsRepairedCp437()
+{
+    if (!canShowAsRepairedCp437())
+        return;
+    waitForSaveBlocking();
+    TFileEncoding own = FEncoding;
+    if (own.table != TTextEncoding::Windows1252) {
+        const std::optional<TUtf8Art> art = misreadCp437Art(encodedForFile(FBuffer.bytes(), own));
+        if (!art)
+            return;
+        TFileEncoding read = art->encoding;
+        read.lfLineEnds = own.lfLineEnds;
+        read.crLineEnds = own.crLineEnds;
+        own = read;
+        replaceAll(TTextBuffer(art->cp437));
+    }
+    TFileEncoding repaired = TFileEncoding::Cp437;
+    repaired.lfLineEnds = own.lfLineEnds;
+    repaired.crLineEnds = own.crLineEnds;
+    FKeepMisreadEncoding = false;
+    setMisread(false, own);
+    setEncoding(repaired);
+}
+
+TFileEncoding TDocument::savingEncoding() const
+{
+    return FMisreadEncoding && FKeepMisreadEncoding ? *FMisreadEncoding : FEncoding;
+}
+
+void TDocument::saved(const TFileEncoding &encoding)
+{
+    if (FMisreadEncoding && encoding != *FMisreadEncoding)
+        setMisread(FMisread, std::nullopt);
 }
 
 void TDocument::setEncoding(TFileEncoding encoding)

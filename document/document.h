@@ -16,7 +16,8 @@
 
 class TTextLoader;
 
-// The document: its bytes (code page 437, lines separated by CR LF, never a lone CR or LF),
+// The document: its bytes (code page 437, lines separated by CR LF, never a lone CR or LF; a
+// file whose lines all end in LF alone, or CR alone, is saved with them again),
 // the loading of a file into them, the edits with their undo history, and saving. The text
 // widget shows it and edits it; the main window opens and saves it.
 //
@@ -114,6 +115,25 @@ public:
     // Saves from now on write the text as the encoding says (encodingChanged()).
     void setEncoding(TFileEncoding encoding);
 
+    // Code page 437 art that was read as Windows-1252 and saved as UTF-8 (misreadCp437Art):
+    // whether the file just loaded, not edited since, is such art, which
+    // showAsRepairedCp437() shows as it was drawn. Decided when a load completes
+    // (repairChanged()).
+    bool canShowAsRepairedCp437() const { return FMisread && !FLoad; }
+    // Holds the bytes the reverse steps give (the file's characters to their Windows-1252
+    // bytes) and shows them through code page 437: encoding() becomes those bytes as they are,
+    // in the file's line ends, which saves write from now on, unless told to keep the file's
+    // own UTF-8 (setSavesKeepFileEncoding()). The document counts as unchanged (reset(),
+    // encodingChanged(), repairChanged()). Does nothing unless canShowAsRepairedCp437().
+    void showAsRepairedCp437();
+    // While the text shows repaired: how the file was written, the UTF-8 of the bytes through
+    // Windows-1252 (an unedited text gives the file back byte for byte); nothing otherwise. A
+    // save of the repaired bytes ends it: the file then holds them.
+    const std::optional<TFileEncoding> &misreadEncoding() const { return FMisreadEncoding; }
+    // While the text shows repaired: whether saves write the file's own UTF-8 rather than the
+    // repaired bytes (the default).
+    void setSavesKeepFileEncoding(bool keep) { FKeepMisreadEncoding = keep; }
+
     // The record the file loaded ended with; none for new text (setText(), clear()) and for a
     // file without one. Set when a load completes.
     const std::optional<TSauceRecord> &sauce() const { return FSauce; }
@@ -169,6 +189,8 @@ signals:
     void saveFailed(const QString &path, const QString &message);
     // encoding() changed.
     void encodingChanged();
+    // canShowAsRepairedCp437() or misreadEncoding() changed.
+    void repairChanged();
 
 private:
     struct TPendingLoad;
@@ -188,6 +210,12 @@ private:
     std::unique_ptr<TTextLoader> firstLoader(const QString &path);
     std::unique_ptr<TTextLoader> nextLoader(const TTextLoader &failed);
     TFileEncoding loadedEncoding(const TTextLoader &loader, const TTextBuffer &loaded);
+    void decideMisread();
+    void setMisread(bool misread, std::optional<TFileEncoding> encoding);
+    // How a save writes the text now.
+    TFileEncoding savingEncoding() const;
+    // A save in that encoding wrote its file.
+    void saved(const TFileEncoding &encoding);
 
     TTextBuffer FBuffer;
     TUndoHistory FUndo;
@@ -197,6 +225,9 @@ private:
     std::optional<TEncodingChoice> FLoadChoice; // of the load in progress or the last one
     bool FMissedCells = false; // a UTF-8 character lacked a cell in a table tried
     qsizetype FCharactersWithoutForm = -1;
+    bool FMisread = false; // the loaded file is misread code page 437 art, not edited since
+    std::optional<TFileEncoding> FMisreadEncoding; // the file's own while shown repaired
+    bool FKeepMisreadEncoding = false;
     std::unique_ptr<TPendingLoad> FLoad;
     QTimer FLoadTimer;
     std::unique_ptr<TPendingSave> FSave;

@@ -119,10 +119,36 @@ qsizetype utf8CharactersWithoutTable(QByteArrayView bytes)
     return beyondAscii ? without : -1;
 }
 
-bool looksLikeMisreadCp437(QByteArrayView bytes, const TFileEncoding &encoding)
+std::optional<TUtf8Art> misreadCp437Art(QByteArrayView fileBytes)
 {
-    if (!encoding.utf8 || encoding.table == TTextEncoding::Cp437)
-        return false;
-    const TEvidence e = gather(bytes);
-    return e.longestRun >= 3 && detectByteTable(bytes) == TTextEncoding::Cp437;
+    std::optional<TUtf8Art> art = asUtf8Art(fileBytes, TTextEncoding::Windows1252);
+    if (!art || !looksLikeMisreadCp437(art->cp437))
+        return std::nullopt;
+    return art;
+}
+
+bool looksLikeMisreadCp437(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype high = 0; // bytes above 0x7F
+    qsizetype inRuns = 0; // of them, box and block bytes beside another
+    qsizetype run = 0;
+    qsizetype longestRun = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const uchar b = p[i];
+        if (isUndefinedIn1252(b))
+            return false;
+        high += b >= 0x80;
+        run = isBoxOrBlock(b) ? run + 1 : 0;
+        longestRun = std::max(longestRun, run);
+        if (run == 2)
+            inRuns += 2;
+        else if (run > 2)
+            ++inRuns;
+    }
+    // A few letters in a row (ÄÖÜ) are no art: it takes a good number of such bytes.
+    constexpr qsizetype kFewest = 8;
+    return longestRun >= 3 && inRuns >= kFewest && inRuns * 2 >= high
+        && detectByteTable(bytes) == TTextEncoding::Cp437;
 }

@@ -7,6 +7,8 @@
 
 #include <QByteArrayView>
 
+#include <optional>
+
 // Which table a file's bytes are shown through when the user did not say. Code page 437
 // unless the bytes read plainly as Western prose: letters 0xC0-0xFF beside ASCII letters
 // ("f\xFCr", "Stra\xDF" "e"), and no runs of the box and block bytes 0xB0-0xDF that code page
@@ -21,8 +23,16 @@ TTextEncoding detectByteTable(QByteArrayView bytes);
 // character beyond ASCII; -1 when it is not.
 qsizetype utf8CharactersWithoutTable(QByteArrayView bytes);
 
-// Code page 437 art that a program read as Windows-1252 (or ISO-8859-1) and saved as UTF-8:
-// the file was taken for UTF-8 through one of those tables (encoding), and the bytes it gives
-// back are code page 437 art again, with runs of box and block bytes, not prose. Showing the
-// same bytes through code page 437 repairs it exactly.
-bool looksLikeMisreadCp437(QByteArrayView bytes, const TFileEncoding &encoding);
+// Code page 437 art that a program read as Windows-1252 and saved as UTF-8: its blocks show
+// as ÜÛßÝ, its shades as °±². The reverse steps (each UTF-8 character of the file to its
+// Windows-1252 byte) give the art's own bytes back, and how to write them as the file had them
+// (TUtf8Art::encoding, through Windows-1252). Nothing unless the file is strict UTF-8 with
+// characters beyond ASCII, every one of them has a byte that Windows-1252 defines, and the
+// bytes are art (looksLikeMisreadCp437).
+std::optional<TUtf8Art> misreadCp437Art(QByteArrayView fileBytes);
+
+// Whether bytes given back by the reverse steps are code page 437 art, conservatively: no byte
+// that Windows-1252 leaves undefined, runs of the box and block bytes 0xB0-0xDF (one of three
+// at least, eight such bytes at least), most bytes above 0x7F in such runs, and nothing that
+// reads as Western prose.
+bool looksLikeMisreadCp437(QByteArrayView bytes);

@@ -29,8 +29,8 @@ inline quint64 equalBytes(quint64 word, quint64 pattern)
 
 // Skips whole 8-byte words in which every CR is directly followed by LF and every LF is
 // directly preceded by CR. The result never stands between the CR and the LF of a pair.
-// p must not stand between the CR and the LF of a pair.
-const char *skipWellFormed(const char *p, const char *end)
+// p must not stand between the CR and the LF of a pair. A pair passed over is noted in breaks.
+const char *skipWellFormed(const char *p, const char *end, quint8 &breaks)
 {
     quint64 carry = 0; // 0x80 when the byte before p is a CR (its LF must come first)
     while (end - p >= 8) {
@@ -41,6 +41,8 @@ const char *skipWellFormed(const char *p, const char *end)
         const quint64 lf = equalBytes(word, kLFs);
         if (((cr << 8) | carry) != lf)
             break;
+        if (lf)
+            breaks |= TLineBreakNormalizer::kPair;
         carry = cr >> 56;
         p += 8;
     }
@@ -97,8 +99,9 @@ constexpr qsizetype kBlockReach = 128;
 
 // Goes through [p, end) 64 bytes at a time and fixes the lone breaks it meets, putting
 // [run, each break] into out. Returns where it stopped (less than kBlockReach bytes before
-// the end), never between the CR and the LF of a pair.
-const char *fixBlocks(const char *p, const char *end, const char *&run, QByteArray &out)
+// the end), never between the CR and the LF of a pair. The kinds of break met go into breaks.
+const char *fixBlocks(const char *p, const char *end, const char *&run, QByteArray &out,
+                      quint8 &breaks)
 {
     if (end - p < kBlockReach)
         return p;
@@ -114,6 +117,9 @@ const char *fixBlocks(const char *p, const char *end, const char *&run, QByteArr
     const __m128i crs = _mm_set1_epi8('\r');
     const __m128i lfs = _mm_set1_epi8('\n');
     quint64 crBefore = 0; // 1 when p[-1] is a CR whose partner is not known yet
+    // The LFs of pairs, and the lone LFs of the usual blocks: told in breaks at the end.
+    quint64 pairs = 0;
+    quint64 loneLFs = 0;
     for (; end - p >= kBlockReach; p += 64) {
         const TBlock block(p);
         const quint64 cr = block.matches(crs); // bit i stands for p[i]
@@ -133,11 +139,14 @@ const char *fixBlocks(const char *p, const char *end, const char *&run, QByteArr
             TBlock(p + at).storeTo(o + at + 1);
             o += 64 + (lf != 0);
             run = p + 64;
+            loneLFs |= lf;
             continue;
         }
         const quint64 pairedLF = (cr << 1) | crBefore;
+        pairs |= pairedLF & lf;
         if (pairedLF != lf) {
             if (crBefore && !(lf & 1)) { // the CR at p[-1] stands alone
+                breaks |= TLineBreakNormalizer::kLoneCR;
                 o = copyRun(o, run, p);
                 *o++ = '\n';
                 run = p;
@@ -148,10 +157,12 @@ const char *fixBlocks(const char *p, const char *end, const char *&run, QByteArr
                 const char *q = p + qCountTrailingZeroBits(lone);
                 lone &= lone - 1;
                 if (*q == '\n') {
+                    breaks |= TLineBreakNormalizer::kLoneLF;
                     o = copyRun(o, run, q);
                     *o++ = '\r';
                     *o++ = '\n';
                 } else {
+                    breaks |= TLineBreakNormalizer::kLoneCR;
                     o = copyRun(o, run, q + 1);
                     *o++ = '\n';
                 }
@@ -161,6 +172,8 @@ const char *fixBlocks(const char *p, const char *end, const char *&run, QByteArr
         crBefore = cr >> 63;
     }
     out.resize(o - out.constData());
+    breaks |= (pairs != 0 ? TLineBreakNormalizer::kPair : 0)
+        | (loneLFs != 0 ? TLineBreakNormalizer::kLoneLF : 0);
     return crBefore ? p - 1 : p;
 }
 #endif
@@ -179,15 +192,16 @@ void TLineBreakNormalizer::feed(QByteArrayView piece, QByteArray &out)
     if (FPendingCR) {
         FPendingCR = false;
         out.append("\r\n", 2);
+        FBreaks |= *p == '\n' ? kPair : kLoneCR;
         if (*p == '\n')
             ++p;
     }
     const char *run = p; // first byte not yet copied to out
 #if defined(__SSE2__)
-    p = fixBlocks(p, end, run, out);
+    p = fixBlocks(p, end, run, out, FBreaks);
 #endif
     while (p < end) {
-        p = skipWellFormed(p, end);
+        p = skipWellFormed(p, end, FBreaks);
         if (p == end)
             break;
         const char *const stop = end - p > kSlowWindow ? p + kSlowWindow : end;
@@ -200,13 +214,16 @@ void TLineBreakNormalizer::feed(QByteArrayView piece, QByteArray &out)
                     FPendingCR = true;
                     p = end;
                 } else if (p[1] == '\n') {
+                    FBreaks |= kPair;
                     p += 2;
                 } else {
+                    FBreaks |= kLoneCR;
                     out.append(run, p + 1 - run);
                     out.append('\n');
                     run = ++p;
                 }
             } else if (c == '\n') { // an LF behind a CR was stepped over with it
+                FBreaks |= kLoneLF;
                 out.append(run, p - run);
                 out.append("\r\n", 2);
                 run = ++p;
@@ -223,6 +240,7 @@ void TLineBreakNormalizer::finish(QByteArray &out)
 {
     if (FPendingCR) {
         FPendingCR = false;
+        FBreaks |= kLoneCR;
         out.append("\r\n", 2);
     }
 }
@@ -241,7 +259,8 @@ bool TLineBreakNormalizer::isNormalized(QByteArrayView bytes)
 {
     const char *const begin = bytes.data();
     const char *const end = begin + bytes.size();
-    for (const char *p = skipWellFormed(begin, end); p < end; ++p) {
+    quint8 breaks = 0;
+    for (const char *p = skipWellFormed(begin, end, breaks); p < end; ++p) {
         if (*p == '\r' && (p + 1 == end || p[1] != '\n'))
             return false;
         if (*p == '\n' && (p == begin || p[-1] != '\r'))

@@ -23,6 +23,12 @@ public:
     // True when the text has no lone CR and no lone LF (nothing to change).
     static bool isNormalized(QByteArrayView bytes);
 
+    // The kinds of line break the bytes fed so far held (TBreak bits): a file whose lines all
+    // end alike can be written back with its own line ends.
+    enum TBreak : quint8 { kPair = 1, kLoneLF = 2, kLoneCR = 4 };
+    quint8 breaksSeen() const { return FBreaks; }
+
 private:
     bool FPendingCR = false;
+    quint8 FBreaks = 0;
 };

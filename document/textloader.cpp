@@ -32,6 +32,15 @@ QString TTextLoader::tooLargeMessage(const QString &path, qsizetype maxSize)
     return TFileReader::tooLargeMessage(path, maxSize, QStringLiteral("the text area"));
 }
 
+TFileEncoding TTextLoader::encoding() const
+{
+    TFileEncoding encoding = FDecoder.encoding();
+    const quint8 breaks = FNormalizer.breaksSeen();
+    encoding.lfLineEnds = breaks == TLineBreakNormalizer::kLoneLF;
+    encoding.crLineEnds = breaks == TLineBreakNormalizer::kLoneCR;
+    return encoding;
+}
+
 void TTextLoader::readPiece(TTextBuffer &buffer, qsizetype maxBytes)
 {
     if (FAtEnd || mustReadRaw())

@@ -45,8 +45,9 @@ public:
     // The file's bytes read so far.
     qsizetype bytesRead() const { return FBytesRead; }
     bool atEnd() const { return FAtEnd; }
-    // How the bytes read so far are to be saved (final once atEnd()).
-    TFileEncoding encoding() const { return FDecoder.encoding(); }
+    // How the bytes read so far are to be saved (final once atEnd()): with the file's own line
+    // ends when all its lines end alike, in LF alone or CR alone.
+    TFileEncoding encoding() const;
     // The file was taken for UTF-8 text art and is not: read it again as raw bytes.
     bool mustReadRaw() const { return FDecoder.failed(); }
     // The record at the file's end, left out of the buffer (known once atEnd()).

@@ -125,15 +125,37 @@ std::optional<TUtf8Art> asUtf8Art(QByteArrayView fileBytes, TTextEncoding table)
     TUtf8ArtDecoder decoder(TUtf8ArtDecoder::TMode::Detect, table);
     QByteArray cp437 = decoder.feed(fileBytes).toByteArray();
     cp437 += decoder.finish();
-    if (decoder.failed() || decoder.encoding() == TFileEncoding::Cp437)
+    if (decoder.failed() || !decoder.encoding().utf8)
         return std::nullopt;
     return TUtf8Art {cp437, decoder.encoding()};
 }
 
+namespace {
+
+// The bytes with each CR LF written as the one byte that ends the file's lines.
+QByteArray withOwnLineEnds(const QByteArray &bytes, char lineEnd)
+{
+    QByteArray out;
+    out.reserve(bytes.size());
+    qsizetype from = 0;
+    for (qsizetype at = bytes.indexOf("\r\n"); at >= 0; at = bytes.indexOf("\r\n", from)) {
+        out.append(bytes.constData() + from, at - from);
+        out.append(lineEnd);
+        from = at + 2;
+    }
+    out.append(bytes.constData() + from, bytes.size() - from);
+    return out;
+}
+
+} // namespace
+
 QByteArray encodedForFile(const QByteArray &cp437, TFileEncoding encoding)
 {
-    if (!encoding.utf8)
+    if (!encoding.utf8) {
+        if (encoding.lfLineEnds || encoding.crLineEnds)
+            return withOwnLineEnds(cp437, encoding.lfLineEnds ? '\n' : '\r');
         return cp437;
+    }
     const int form = encoding.controlCodes ? 1 : 0;
     const TCells &table = cells(encoding.table);
     QByteArray out(cp437.size() * 3 + qsizetype(kMarkBytes.size()), Qt::Uninitialized);
@@ -146,6 +168,8 @@ QByteArray encodedForFile(const QByteArray &cp437, TFileEncoding encoding)
     for (qsizetype i = 0; i < n; ++i) {
         const uchar byte = uchar(cp437[i]);
         if (byte == '\r' && encoding.lfLineEnds && i + 1 < n && cp437[i + 1] == '\n')
+            continue;
+        if (byte == '\n' && encoding.crLineEnds && i > 0 && cp437[i - 1] == '\r')
             continue;
         const std::array<char, 3> &bytes = table.utf8[form][byte];
         const quint8 length = table.utf8Length[form][byte];

@@ -29,6 +29,7 @@ struct TFileEncoding
     bool byteOrderMark = false; // EF BB BF first
     bool controlCodes = false; // the control cells as control codes, not pictures
     bool lfLineEnds = false; // lines end in LF alone, as the file's did (held as CR LF)
+    bool crLineEnds = false; // lines end in CR alone, as the file's did (held as CR LF)
     TTextEncoding table = TTextEncoding::Cp437; // the characters of the bytes held
 
     bool operator==(const TFileEncoding &) const = default;
@@ -68,8 +69,8 @@ std::optional<TUtf8Art> asUtf8Art(QByteArrayView fileBytes, TTextEncoding table)
 
 // The file bytes of code page 437 bytes: as they are for Cp437, else each byte's character
 // (TByteText::toChar, or the control code for a control cell with controlCodes) in UTF-8,
-// except that CR, LF and tab stay themselves and CR LF becomes LF with lfLineEnds; with the
-// mark, EF BB BF comes first.
+// except that CR, LF and tab stay themselves; with the mark, EF BB BF comes first. Either way
+// CR LF becomes LF with lfLineEnds, and CR with crLineEnds.
 QByteArray encodedForFile(const QByteArray &cp437, TFileEncoding encoding);
 
 // Reads a file's bytes as they arrive, piece by piece, and decides on the way whether they are

@@ -4,21 +4,27 @@
 #include "fuzzsupport.h"
 
 #include "document/linebreaks.h"
+#include "document/utf8art.h"
 #include "platform/bytetext.h"
 
 namespace {
 
-// The normalizer's rule, one byte at a time: the normalizer itself works on whole words and
-// blocks, and must agree with this everywhere.
-QByteArray normalizedByteByByte(QByteArrayView bytes)
+// The normalizer's rule, one byte at a time, and the kinds of break it met: the normalizer
+// itself works on whole words and blocks, and must agree with this everywhere.
+QByteArray normalizedByteByByte(QByteArrayView bytes, quint8 &breaks)
 {
     QByteArray out;
+    breaks = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
         if (c == '\r' || c == '\n') {
             out += "\r\n";
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                breaks |= TLineBreakNormalizer::kPair;
                 ++i;
+            } else {
+                breaks |= c == '\r' ? TLineBreakNormalizer::kLoneCR : TLineBreakNormalizer::kLoneLF;
+            }
         } else {
             out += c;
         }
@@ -45,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray document = input.rest();
 
     const QByteArray whole = TLineBreakNormalizer::normalized(document);
-    FUZZ_CHECK2(whole == normalizedByteByByte(document), shownBytes(document));
+    quint8 breaks = 0;
+    FUZZ_CHECK2(whole == normalizedByteByByte(document, breaks), shownBytes(document));
     FUZZ_CHECK(TLineBreakNormalizer::isNormalized(whole));
     FUZZ_CHECK(TLineBreakNormalizer::isNormalized(document) == (whole == document));
     FUZZ_CHECK(TLineBreakNormalizer::normalized(whole) == whole);
@@ -63,6 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     normalizer.finish(out);
     FUZZ_CHECK2(out == before + whole, shownBytes(document));
+    // The kinds of break it met, whatever the pieces: a file whose breaks are all of one kind
+    // is saved with that kind.
+    FUZZ_CHECK2(normalizer.breaksSeen() == breaks, shownBytes(document));
+    // Breaks all of one kind are written back as they were.
+    if ((breaks & (breaks - 1)) == 0) {
+        TFileEncoding own;
+        own.lfLineEnds = breaks == TLineBreakNormalizer::kLoneLF;
+        own.crLineEnds = breaks == TLineBreakNormalizer::kLoneCR;
+        FUZZ_CHECK2(encodedForFile(whole, own) == document, shownBytes(document));
+    }
 
     // Bytes to text and back: every byte comes back, and only CR LF pairs become one "\n".
     const QString text = TByteText::toUnicode(whole);

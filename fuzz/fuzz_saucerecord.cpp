@@ -55,13 +55,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK2(buffer.bytes() == TLineBreakNormalizer::normalized(text), shownBytes(file));
     FUZZ_CHECK((loader.sauce() ? loader.sauce()->tail() : QByteArray()) == tail);
 
-    // The document saves it back byte for byte when its text had only CR LF line breaks.
+    // The document saves it back byte for byte when its text's line breaks were all of one
+    // kind (only CR LF, only LF or only CR), whatever table it is shown in.
     TDocument document;
     document.loadFromFile(path);
     FUZZ_CHECK(document.sauce().has_value() == sauce.has_value());
-    if (document.encoding() == TFileEncoding::Cp437) {
-        FUZZ_CHECK(document.fileBytes() == document.text() + tail);
-        FUZZ_CHECK(!TLineBreakNormalizer::isNormalized(text) || document.fileBytes() == file);
+    const TFileEncoding encoding = document.encoding();
+    if (!encoding.utf8) {
+        FUZZ_CHECK(document.fileBytes() == encodedForFile(document.text(), encoding) + tail);
+        TLineBreakNormalizer normalizer;
+        QByteArray normalized;
+        normalizer.feed(text, normalized);
+        normalizer.finish(normalized);
+        const quint8 breaks = normalizer.breaksSeen();
+        FUZZ_CHECK2((breaks & (breaks - 1)) != 0 || document.fileBytes() == file, shownBytes(file));
     }
     return 0;
 }

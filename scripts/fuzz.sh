@@ -23,7 +23,7 @@ scratch=$(mktemp -d /dev/shm/kelvane-fuzz.XXXXXX 2>/dev/null || mktemp -d "$buil
 trap 'rm -rf "$scratch"' EXIT
 
 targets="fuzz_linebreaks fuzz_profile fuzz_fonfile fuzz_linkscan fuzz_shortencaption \
-fuzz_stylestore fuzz_settingsfiles fuzz_utf8art fuzz_saucerecord"
+fuzz_stylestore fuzz_settingsfiles fuzz_utf8art fuzz_saucerecord fuzz_encodingdetect"
 failed=""
 for target in $targets; do
     run="$build/run/$target"

@@ -615,9 +615,8 @@ private slots:
         const QString written = saveAs ? FSaved : bigFile;
         QCOMPARE(window->fileName(), written);
         QVERIFY(!window->isModified());
-        QByteArray expected = bigText();
-        expected.replace("\n", "\r\n");
-        QCOMPARE(TScratch::readFile(written), expected);
+        // Its lines end in LF alone, as the file's do.
+        QCOMPARE(TScratch::readFile(written), bigText());
         QCOMPARE(TScratch::readFile(FDocA), QByteArray("first\r\ndocument"));
     }
 

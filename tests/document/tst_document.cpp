@@ -84,35 +84,100 @@ private slots:
     void loadAndSaveKeepEveryByte_data()
     {
         QTest::addColumn<QByteArray>("file");
-        QTest::addColumn<QByteArray>("held"); // and saved back
+        QTest::addColumn<QByteArray>("held");
+        QTest::addColumn<QByteArray>("saved"); // by a save without an edit
         QByteArray noBreaks = allByteValues();
         noBreaks.removeIf([](char c) { return c == '\r' || c == '\n'; });
-        QTest::newRow("all byte values, CR LF, no final break")
-            << noBreaks + "\r\n" + noBreaks << noBreaks + "\r\n" + noBreaks;
-        // 0x0A and 0x0D stand alone in it: each becomes CR LF.
-        QTest::newRow("all byte values in order")
-            << allByteValues() << allByteValues().replace(13, 1, "\r\n").replace(10, 1, "\r\n");
-        QTest::newRow("LF-only lines saved back with CR LF")
-            << QByteArray("one\ntwo\n\nfour") << QByteArray("one\r\ntwo\r\n\r\nfour");
+        const QByteArray crlf = noBreaks + "\r\n" + noBreaks;
+        QTest::newRow("all byte values, CR LF, no final break") << crlf << crlf << crlf;
+        // 0x0A and 0x0D stand alone in it: each becomes CR LF, and the mix is saved so.
+        const QByteArray normalized = allByteValues().replace(13, 1, "\r\n").replace(10, 1, "\r\n");
+        QTest::newRow("all byte values in order") << allByteValues() << normalized << normalized;
+        QTest::newRow("LF-only lines saved back with LF")
+            << QByteArray("one\ntwo\n\nfour") << QByteArray("one\r\ntwo\r\n\r\nfour")
+            << QByteArray("one\ntwo\n\nfour");
+        QTest::newRow("CR-only lines saved back with CR")
+            << QByteArray("one\rtwo\r") << QByteArray("one\r\ntwo\r\n") << QByteArray("one\rtwo\r");
         QTest::newRow("lone CR and CR CR LF")
-            << QByteArray("a\rb\r\r\nc") << QByteArray("a\r\nb\r\n\r\nc");
-        QTest::newRow("empty file") << QByteArray() << QByteArray();
-        QTest::newRow("ASCII") << QByteArray("plain\r\ntext") << QByteArray("plain\r\ntext");
+            << QByteArray("a\rb\r\r\nc") << QByteArray("a\r\nb\r\n\r\nc")
+            << QByteArray("a\r\nb\r\n\r\nc");
+        QTest::newRow("empty file") << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("ASCII") << QByteArray("plain\r\ntext") << QByteArray("plain\r\ntext")
+                               << QByteArray("plain\r\ntext");
     }
     void loadAndSaveKeepEveryByte()
     {
         QFETCH(QByteArray, file);
         QFETCH(QByteArray, held);
+        QFETCH(QByteArray, saved);
         const QString path = FFolder + QStringLiteral("bytes.nfo");
-        const QString saved = FFolder + QStringLiteral("saved.nfo");
+        const QString savedPath = FFolder + QStringLiteral("saved.nfo");
         TScratch::writeFile(path, file);
         TDocument document;
         document.setText("start");
         document.loadFromFile(path);
         QVERIFY(!document.isLoading());
         QCOMPARE(document.text(), held);
+        document.saveToFile(savedPath);
+        QCOMPARE(TScratch::readFile(savedPath), saved);
+    }
+
+    // A file of bytes whose lines all end alike, in code page 437 or read as Windows-1252,
+    // is saved with its own line ends: byte for byte without an edit, and an edit's lines end
+    // as the file's do. A file that mixes them is held and saved with CR LF.
+    void lineEndsOfTheFileKept_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // lines end in "\n"; replaced by the row's
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::addColumn<TTextEncoding>("table");
+        const QByteArray art = "\xC9\xCD\xCD\xBB\n\xBA\xDB\xB2\xBA\n\xC8\xCD\xCD\xBC\n";
+        // Western prose with a sign of 1252, which the file is read in.
+        const QByteArray prose = "\x84Gr\xFC\xDF\x65\x93 aus K\xF6ln f\xFCr 5 \x80\n"
+                                 "Danke f\xFCr\x92s Lesen, J\xFCrgen Wei\xDF.\n";
+        for (const auto &[name, lineEnd] :
+             {std::pair {"LF", QByteArray("\n")}, std::pair {"CR LF", QByteArray("\r\n")},
+              std::pair {"CR", QByteArray("\r")}}) {
+            QTest::addRow("code page 437 art, %s", name) << art << lineEnd << TTextEncoding::Cp437;
+            QTest::addRow("Windows-1252 prose, %s", name)
+                << prose << lineEnd << TTextEncoding::Windows1252;
+        }
+    }
+    void lineEndsOfTheFileKept()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, lineEnd);
+        QFETCH(TTextEncoding, table);
+        file.replace("\n", lineEnd);
+        const QString path = FFolder + QStringLiteral("line-ends.nfo");
+        const QString saved = FFolder + QStringLiteral("line-ends-saved.nfo");
+        TScratch::writeFile(path, file);
+        TDocument document;
+        document.loadFromFile(path);
+        QCOMPARE(document.encoding().table, table);
+        QVERIFY(!document.encoding().utf8);
+        QCOMPARE(document.text(), QByteArray(file).replace(lineEnd, "\r\n"));
         document.saveToFile(saved);
-        QCOMPARE(TScratch::readFile(saved), held);
+        QCOMPARE(TScratch::readFile(saved), file);
+
+        // A line typed in front and a break in the first line: in the file's line ends, and
+        // so in the background too.
+        document.replace(0, 0, "new\r\n", TUndoHistory::TKind::Typing);
+        document.replace(7, 0, "\r\n", TUndoHistory::TKind::Typing);
+        const QByteArray edited = "new" + lineEnd + file.left(2) + lineEnd + file.mid(2);
+        document.saveToFile(saved);
+        QCOMPARE(TScratch::readFile(saved), edited);
+        TScratch::writeFile(saved, "old");
+        document.startSaving(saved);
+        QCOMPARE(document.waitForSaveBlocking(), std::nullopt);
+        QCOMPARE(TScratch::readFile(saved), edited);
+
+        // Lines that end in two ways: held and saved with CR LF.
+        const QByteArray mixed = file + "last\r\n" + "line\n";
+        TScratch::writeFile(path, mixed);
+        document.loadFromFile(path);
+        document.saveToFile(saved);
+        QCOMPARE(TScratch::readFile(saved),
+                 mixed.left(file.size()).replace(lineEnd, "\r\n") + "last\r\nline\r\n");
     }
 
     // UTF-8 text art is held as its cells and saved as UTF-8 again; everything else as its
@@ -394,7 +459,7 @@ private slots:
         document.loadFromFile(FBigFile);
         const QString saved = FFolder + QStringLiteral("saved-while-loading.nfo");
         document.saveToFile(saved);
-        QVERIFY(TScratch::readFile(saved) == FBigText);
+        QVERIFY(TScratch::readFile(saved) == TBigArt::withLineFeeds()); // its own line ends
 
         document.setText("old");
         document.loadFromFile(FBigFile);
@@ -681,13 +746,14 @@ private slots:
         QTest::newRow("record without end-of-file byte")
             << text + TSauceFixture::record() << text << TSauceFixture::record()
             << text + TSauceFixture::record();
-        // Lone line breaks in the record stay as they are; in the text they become CR LF.
+        // Line breaks in the record stay as they are; the text's LF lines are held with CR LF
+        // and saved with LF.
         TSauceFixture::TFields breaks;
         breaks.title = "a\rb\nc";
         const QByteArray loneBreaks = TSauceFixture::tail({"\n\r"}, breaks);
         QTest::newRow("LF lines and line breaks in the record")
             << "one\ntwo" + loneBreaks << QByteArray("one\r\ntwo") << loneBreaks
-            << "one\r\ntwo" + loneBreaks;
+            << "one\ntwo" + loneBreaks;
         QTest::newRow("only a record") << comments << QByteArray() << comments << comments;
         QTest::newRow("UTF-8 art with a record")
             << kBoxUtf8 + comments << kBoxCells << comments << kBoxUtf8 + comments;
@@ -788,7 +854,7 @@ private slots:
         const QString saved = FFolder + QStringLiteral("big-sauce-saved.nfo");
         document.startSaving(saved);
         QCOMPARE(document.waitForSaveBlocking(), std::nullopt);
-        QVERIFY(TScratch::readFile(saved) == FBigText + tail);
+        QVERIFY(TScratch::readFile(saved) == TBigArt::withLineFeeds() + tail);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "document/document.h"
 #include "document/encodingdetect.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -41,6 +42,31 @@ const QByteArray kArt = QByteArrayLiteral("\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\
                                           "\xBA \xDC\xDC\xDF\xDF\xDB\xDB  \xBA\r\n"
                                           "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC\r\n"
                                           "  gr\x81\xE1\x65 von M\x81nchen\r\n");
+
+// The mojibake of code page 437 bytes: each byte read as Windows-1252 (a byte it leaves
+// undefined as the control code of its number, as lenient readers do) and written as UTF-8.
+QByteArray misreadAsUtf8(const QByteArray &cp437)
+{
+    QString text;
+    for (const char c : cp437) {
+        text += uchar(c) < 0x80
+            ? QChar(c)
+            : QChar(TEncodingText::toChar(TTextEncoding::Windows1252, uchar(c)));
+    }
+    return text.toUtf8();
+}
+
+// Block art with a frame, shades and a name: nearly every character beyond ASCII is one that
+// code page 437 lacks once read as Windows-1252 (Û Ý É Í »).
+const QByteArray kBlockArt = QByteArrayLiteral(" \xDC\xDC\xDC\xDC   \xDC\xDC\xDC\xDC\r\n"
+                                               "\xDB\xDB\xDF\xDF\xDB\xDB \xDB\xDB\xB2\xB1\xB0\r\n"
+                                               "\xC9\xCD\xCD\xCD\xCD\xCD\xBB\r\n"
+                                               "\xBA Ada \xBA\r\n"
+                                               "\xC8\xCD\xCD\xCD\xCD\xCD\xBC\r\n");
+// Half blocks and shades only: read as Windows-1252 they are Ü ß ° ± ², which code page 437
+// has as well, so the UTF-8 file opens as code page 437 cells.
+const QByteArray kHalfBlocks = QByteArrayLiteral("\xDC\xDC\xDF\xDF \xB0\xB1\xB2\xB2\xB1\xB0\r\n"
+                                                 "\xDF\xDF\xDC\xDC \xB2\xB2\xB1\xB1\xB0\xB0\r\n");
 
 } // namespace
 
@@ -162,6 +188,137 @@ private slots:
         document.loadFromFile(path, choice);
         QCOMPARE(document.encoding().table, table);
         QCOMPARE(document.encoding().utf8, utf8);
+        QCOMPARE(document.fileBytes(), file);
+    }
+
+    // The reverse steps (UTF-8 characters to their Windows-1252 bytes) repair code page 437
+    // art that was read as Windows-1252 and saved as UTF-8, and only such art.
+    void misreadArtRepaired_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("original"); // empty: not taken for misread art
+        QTest::newRow("block art") << misreadAsUtf8(kBlockArt) << kBlockArt;
+        QTest::newRow("block art, LF lines") << misreadAsUtf8(kBlockArt).replace("\r\n", "\n")
+                                             << QByteArray(kBlockArt).replace("\r\n", "\n");
+        QTest::newRow("half blocks and shades") << misreadAsUtf8(kHalfBlocks) << kHalfBlocks;
+        QTest::newRow("block art with the byte order mark")
+            << "\xEF\xBB\xBF" + misreadAsUtf8(kBlockArt) << kBlockArt;
+        QTest::newRow("art and a note in ASCII")
+            << misreadAsUtf8(kBlockArt + "Released 1996 by the group.\r\n")
+            << kBlockArt + "Released 1996 by the group.\r\n";
+        QTest::newRow("UTF-8 prose") << kGerman.toUtf8() << QByteArray();
+        QTest::newRow("UTF-8 prose with ÄÖÜ")
+            << QStringLiteral(u"Die ÄÖÜ-Regel gilt für Straßen.\n").toUtf8() << QByteArray();
+        QTest::newRow("code page 437 bytes") << kBlockArt << QByteArray();
+        QTest::newRow("UTF-8 of code page 437 art")
+            << TEncodingText::toUnicode(TTextEncoding::Cp437, kBlockArt).toUtf8() << QByteArray();
+        QTest::newRow("a character Windows-1252 lacks")
+            << misreadAsUtf8(kBlockArt) + QStringLiteral(u"─\r\n").toUtf8() << QByteArray();
+        // 0x81 (ü in code page 437) has no character in Windows-1252.
+        QTest::newRow("a byte Windows-1252 leaves undefined")
+            << misreadAsUtf8(kBlockArt + "gr\x81\xE1\x65\r\n") << QByteArray();
+        QTest::newRow("ASCII") << QByteArray("plain text\r\n") << QByteArray();
+    }
+    void misreadArtRepaired()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, original);
+        const std::optional<TUtf8Art> art = misreadCp437Art(file);
+        QCOMPARE(art.has_value(), !original.isEmpty());
+        if (!art)
+            return;
+        QCOMPARE(art->cp437, original);
+        QVERIFY(art->encoding.utf8);
+        QCOMPARE(art->encoding.table, TTextEncoding::Windows1252);
+        // Written back the file's way, the bytes give the file again.
+        QCOMPARE(encodedForFile(art->cp437, art->encoding), file);
+    }
+
+    // A document of misread art offers the repair, shows the art's bytes through code page
+    // 437 once asked, and saves either those bytes (in the file's line ends) or, when told to
+    // keep the file's own, the file as it was. Other files offer nothing.
+    void documentShowsMisreadArtRepaired_data()
+    {
+        QTest::addColumn<QByteArray>("original");
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::addColumn<TTextEncoding>("read"); // the table the UTF-8 file is read in
+        QTest::newRow("block art") << kBlockArt << QByteArray("\r\n") << TTextEncoding::Windows1252;
+        QTest::newRow("block art, LF lines")
+            << kBlockArt << QByteArray("\n") << TTextEncoding::Windows1252;
+        QTest::newRow("half blocks and shades")
+            << kHalfBlocks << QByteArray("\r\n") << TTextEncoding::Cp437;
+        QTest::newRow("half blocks and shades, LF lines")
+            << kHalfBlocks << QByteArray("\n") << TTextEncoding::Cp437;
+    }
+    void documentShowsMisreadArtRepaired()
+    {
+        QFETCH(QByteArray, original);
+        QFETCH(QByteArray, lineEnd);
+        QFETCH(TTextEncoding, read);
+        original.replace("\r\n", lineEnd);
+        const QByteArray file = misreadAsUtf8(original);
+        const QString folder = TScratch::folder(QStringLiteral("misread"));
+        const QString path = folder + QStringLiteral("art.nfo");
+        const QString saved = folder + QStringLiteral("saved.nfo");
+        TScratch::writeFile(path, file);
+        TDocument document;
+        document.loadFromFile(path);
+        QVERIFY(document.encoding().utf8);
+        QCOMPARE(document.encoding().table, read);
+        QVERIFY(document.canShowAsRepairedCp437());
+        QCOMPARE(document.fileBytes(), file);
+
+        QSignalSpy repair(&document, &TDocument::repairChanged);
+        QSignalSpy changed(&document, &TDocument::changed);
+        document.showAsRepairedCp437();
+        QVERIFY(!document.canShowAsRepairedCp437());
+        QVERIFY(!repair.isEmpty());
+        QCOMPARE(changed.size(), 0); // shown otherwise, not changed
+        QCOMPARE(document.text(), QByteArray(original).replace(lineEnd, "\r\n"));
+        QVERIFY(!document.encoding().utf8);
+        QCOMPARE(document.encoding().table, TTextEncoding::Cp437);
+        QVERIFY(document.misreadEncoding());
+
+        // Kept: the file as it was, and it still shows repaired.
+        document.setSavesKeepFileEncoding(true);
+        document.saveToFile(saved);
+        QCOMPARE(TScratch::readFile(saved), file);
+        QVERIFY(document.misreadEncoding());
+        // Repaired: the art's own bytes; the file then is code page 437, and nothing is asked.
+        document.setSavesKeepFileEncoding(false);
+        document.startSaving(saved);
+        QCOMPARE(document.waitForSaveBlocking(), std::nullopt);
+        QCOMPARE(TScratch::readFile(saved), original);
+        QVERIFY(!document.misreadEncoding());
+
+        // An edit ends the offer.
+        document.loadFromFile(path);
+        QVERIFY(document.canShowAsRepairedCp437());
+        document.replace(0, 0, "x", TUndoHistory::TKind::Typing);
+        QVERIFY(!document.canShowAsRepairedCp437());
+    }
+
+    void otherFilesOfferNoRepair_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("code page 437 art") << kBlockArt;
+        QTest::newRow("UTF-8 prose") << kGerman.toUtf8();
+        QTest::newRow("UTF-8 of code page 437 art")
+            << TEncodingText::toUnicode(TTextEncoding::Cp437, kBlockArt).toUtf8();
+        QTest::newRow("Windows-1252 prose") << windows1252(kGerman1252);
+    }
+    void otherFilesOfferNoRepair()
+    {
+        QFETCH(QByteArray, file);
+        const QString path = TScratch::folder(QStringLiteral("other")) + QStringLiteral("f.nfo");
+        TScratch::writeFile(path, file);
+        TDocument document;
+        document.loadFromFile(path);
+        QVERIFY(!document.canShowAsRepairedCp437());
+        const QByteArray before = document.text();
+        document.showAsRepairedCp437();
+        QCOMPARE(document.text(), before);
+        QVERIFY(!document.misreadEncoding());
         QCOMPARE(document.fileBytes(), file);
     }
 };
