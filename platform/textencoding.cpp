@@ -17,9 +17,6 @@ constexpr std::array<char16_t, 32> kWindows1252High = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x0000, 0x017E, 0x0178, //
 };
 
-constexpr char kCR = '\r';
-constexpr char kLF = '\n';
-
 struct TTable
 {
     std::array<char16_t, 256> chars {};
@@ -170,7 +167,7 @@ int toByte(TTextEncoding table, char32_t ch)
     if (table == TTextEncoding::Cp437)
         return TByteText::toByte(ch);
     const int byte = charTable(table).find(ch);
-    if (byte == kCR || byte == kLF)
+    if (byte == '\r' || byte == '\n') // line breaks are the document's, not characters
         return -1;
     return byte;
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QByteArray Section = QByteArrayLiteral("Options");
+const QByteArray kOptionsSection = QByteArrayLiteral("Options");
 
 // When a key is written.
 enum class TWrite {
@@ -52,9 +52,9 @@ TWindowOptions readWindowOptions(const QString &settingsFile)
     for (const TOptionKey &key : kKeys) {
         if (key.number)
             options.*key.number = std::clamp(
-                ini.ReadInteger(Section, key.key, defaults.*key.number), key.min, key.max);
+                ini.ReadInteger(kOptionsSection, key.key, defaults.*key.number), key.min, key.max);
         else
-            options.*key.flag = ini.ReadBool(Section, key.key, defaults.*key.flag);
+            options.*key.flag = ini.ReadBool(kOptionsSection, key.key, defaults.*key.flag);
     }
     return options;
 }
@@ -70,11 +70,11 @@ void writeWindowOptions(const QString &settingsFile, const TWindowOptions &optio
                                           : options.*key.flag == defaults.*key.flag;
         if ((key.write == TWrite::Unmaximized && options.maximized)
             || (key.write == TWrite::Used && isDefault
-                && ini.ReadString(Section, key.key, missing) == missing))
+                && ini.ReadString(kOptionsSection, key.key, missing) == missing))
             continue;
         if (key.number)
-            ini.WriteInteger(Section, key.key, options.*key.number);
+            ini.WriteInteger(kOptionsSection, key.key, options.*key.number);
         else
-            ini.WriteBool(Section, key.key, options.*key.flag);
+            ini.WriteBool(kOptionsSection, key.key, options.*key.flag);
     }
 }

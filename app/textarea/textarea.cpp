@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "textarea.h"
+#include "clampedint.h"
 
 #include "primaryselection.h"
 #include "textareaaccessible.h"
@@ -53,11 +54,6 @@ QRect wholeDevicePixels(const QRectF &rect)
 
 // How far the text an input method sees reaches on each side of the caret.
 constexpr qsizetype kSurroundingReach = 1024;
-
-int toInt(qsizetype value)
-{
-    return int(std::clamp<qsizetype>(value, INT_MIN, INT_MAX));
-}
 
 enum class TCharClass { Space, Word, Other };
 
@@ -420,8 +416,8 @@ void TTextArea::zoomAround(int zoom, const QPoint &point)
     FZoom = zoom;
     updateScrollBars();
     const QPoint after = cellAt(point);
-    verticalScrollBar()->setValue(toInt(line - after.y()));
-    horizontalScrollBar()->setValue(toInt(column - after.x()));
+    verticalScrollBar()->setValue(clampedInt(line - after.y()));
+    horizontalScrollBar()->setValue(clampedInt(column - after.x()));
     if (caretInView)
         ensureCaretVisible();
     if (hasFocus())
@@ -1176,8 +1172,8 @@ QRect TTextArea::rasterCaretRect() const
     qsizetype column = buffer().columnOf(buffer().lineStart(line), FCaret);
     if (!FPreedit.isEmpty())
         column += std::max<qsizetype>(FPreeditCursor, 0);
-    return QRect(toInt((column - firstVisibleColumn()) * FCellWidth),
-                 toInt((line - firstVisibleLine()) * FLineHeight), kCaretWidth, FLineHeight);
+    return QRect(clampedInt((column - firstVisibleColumn()) * FCellWidth),
+                 clampedInt((line - firstVisibleLine()) * FLineHeight), kCaretWidth, FLineHeight);
 }
 
 // The caret's place in the viewport.
@@ -1216,10 +1212,10 @@ QVariant TTextArea::inputMethodQuery(Qt::InputMethodQuery query) const
         return text(around.from, around.to);
     }
     case Qt::ImCursorPosition:
-        return toInt(FCaret - surrounding().from);
+        return clampedInt(FCaret - surrounding().from);
     case Qt::ImAnchorPosition: {
         const TSurrounding around = surrounding();
-        return toInt(std::clamp(FAnchor, around.from, around.to) - around.from);
+        return clampedInt(std::clamp(FAnchor, around.from, around.to) - around.from);
     }
     case Qt::ImCurrentSelection: {
         // The part inside the surrounding text, so that the two agree.
@@ -1232,7 +1228,7 @@ QVariant TTextArea::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImTextAfterCursor:
         return text(FCaret, surrounding().to);
     case Qt::ImAbsolutePosition:
-        return toInt(buffer().characterOffset(FCaret));
+        return clampedInt(buffer().characterOffset(FCaret));
     case Qt::ImMaximumTextLength:
         return QVariant(); // no limit
     case Qt::ImEnterKeyType:
@@ -1582,12 +1578,12 @@ bool TTextArea::isExactGlyph(uchar byte)
 void TTextArea::updateScrollBars()
 {
     const int lines = visibleLines();
-    verticalScrollBar()->setRange(0, toInt(buffer().lineCount() - lines));
+    verticalScrollBar()->setRange(0, clampedInt(buffer().lineCount() - lines));
     verticalScrollBar()->setPageStep(lines);
     verticalScrollBar()->setSingleStep(1);
     const int columns = visibleColumns();
     // One cell more than the widest line, for the caret behind its end.
-    horizontalScrollBar()->setRange(0, toInt(buffer().widestLine() + 1 - columns));
+    horizontalScrollBar()->setRange(0, clampedInt(buffer().widestLine() + 1 - columns));
     horizontalScrollBar()->setPageStep(columns);
     horizontalScrollBar()->setSingleStep(1);
 }
@@ -1598,14 +1594,14 @@ void TTextArea::ensureVisible(qsizetype pos)
     const qsizetype column = buffer().columnOf(buffer().lineStart(line), pos);
     QScrollBar *vertical = verticalScrollBar();
     if (line < vertical->value())
-        vertical->setValue(toInt(line));
+        vertical->setValue(clampedInt(line));
     else if (line >= vertical->value() + visibleLines())
-        vertical->setValue(toInt(line - visibleLines() + 1));
+        vertical->setValue(clampedInt(line - visibleLines() + 1));
     QScrollBar *horizontal = horizontalScrollBar();
     if (column < horizontal->value())
-        horizontal->setValue(toInt(column));
+        horizontal->setValue(clampedInt(column));
     else if (column >= horizontal->value() + visibleColumns())
-        horizontal->setValue(toInt(column - visibleColumns() + 1));
+        horizontal->setValue(clampedInt(column - visibleColumns() + 1));
 }
 
 void TTextArea::resetView()
@@ -1632,9 +1628,9 @@ QRect TTextArea::rasterCellRect(qsizetype pos) const
     const qsizetype next = pos < buffer().size() && buffer().data()[pos] == '\t'
         ? (column / TTextBuffer::kTabWidth + 1) * TTextBuffer::kTabWidth
         : column + 1;
-    return QRect(toInt((column - firstVisibleColumn()) * FCellWidth),
-                 toInt((line - firstVisibleLine()) * FLineHeight),
-                 toInt((next - column) * FCellWidth), FLineHeight);
+    return QRect(clampedInt((column - firstVisibleColumn()) * FCellWidth),
+                 clampedInt((line - firstVisibleLine()) * FLineHeight),
+                 clampedInt((next - column) * FCellWidth), FLineHeight);
 }
 
 qsizetype TTextArea::positionUnder(const QPoint &point) const
@@ -1711,7 +1707,7 @@ void TTextArea::paintText(QPainter &painter, const QRect &area)
             = static_cast<const char *>(std::memchr(data + start, '\n', std::size_t(size - start)));
         const qsizetype next = lf ? lf - data + 1 : size;
         const qsizetype end = lf ? next - 2 : size; // the line's CR, or the end of the text
-        const int y = toInt((line - top) * FLineHeight);
+        const int y = clampedInt((line - top) * FLineHeight);
         if (line == preeditLine) {
             paintPreeditLine(painter, y, start, std::max(start, end), lf != nullptr);
         } else {
@@ -1748,9 +1744,9 @@ void TTextArea::underlineHoveredLink(QPainter &painter, qsizetype start, qsizety
     if (first >= last)
         return;
     const int underline = y + FLineHeight - 1;
-    painter.fillRect(
-        QRect(toInt((first - left) * FCellWidth), underline, toInt((last - first) * FCellWidth), 1),
-        FTextColor);
+    painter.fillRect(QRect(clampedInt((first - left) * FCellWidth), underline,
+                           clampedInt((last - first) * FCellWidth), 1),
+                     FTextColor);
 }
 
 // The caret's line while an input method composes: the pre-edit stands at the caret in cells
@@ -1784,14 +1780,14 @@ void TTextArea::paintPreeditLine(QPainter &painter, int y, qsizetype start, qsiz
               shifted(selectionEnd()));
 
     const qsizetype column = buffer().columnOf(start, FCaret) - firstVisibleColumn();
-    const int x = toInt(column * FCellWidth);
+    const int x = clampedInt(column * FCellWidth);
     painter.setPen(FTextColor);
     for (const auto &[cell, character] : drawnAlone) {
         const char32_t c = character;
         painter.drawText(QPoint(x + int(cell) * FCellWidth, y + FAscent), QString::fromUcs4(&c, 1));
     }
     const int underline = y + FLineHeight - 1;
-    painter.drawLine(x, underline, x + toInt(shift * FCellWidth) - 1, underline);
+    painter.drawLine(x, underline, x + clampedInt(shift * FCellWidth) - 1, underline);
 }
 
 // Paints the cells of one line in view: [start, end) of data is its text, hasBreak whether a

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "textareaaccessible.h"
+#include "clampedint.h"
 
 #include "textarea.h"
 
@@ -17,11 +18,6 @@ namespace {
 // Words and sentences are looked for this far around an offset inside its line, so that a
 // line of many megabytes is not converted whole.
 constexpr qsizetype kWordReach = 4096;
-
-int toInt(qsizetype value)
-{
-    return int(std::clamp<qsizetype>(value, INT_MIN, INT_MAX));
-}
 
 // Qt reports that an assistive technology starts or stops listening to the observers; the
 // platform's own flag may not be told in every setting (a bridge of its own, a test).
@@ -90,28 +86,28 @@ void TTextAreaAccessible::textChanged(TTextArea *area, qsizetype offset, const Q
     if (removed.isEmpty() && inserted.isEmpty())
         return;
     if (removed.isEmpty()) {
-        QAccessibleTextInsertEvent event(area, toInt(offset), inserted);
+        QAccessibleTextInsertEvent event(area, clampedInt(offset), inserted);
         send(event);
     } else if (inserted.isEmpty()) {
-        QAccessibleTextRemoveEvent event(area, toInt(offset), removed);
+        QAccessibleTextRemoveEvent event(area, clampedInt(offset), removed);
         send(event);
     } else {
-        QAccessibleTextUpdateEvent event(area, toInt(offset), removed, inserted);
+        QAccessibleTextUpdateEvent event(area, clampedInt(offset), removed, inserted);
         send(event);
     }
 }
 
 void TTextAreaAccessible::caretMoved(TTextArea *area, qsizetype offset)
 {
-    QAccessibleTextCursorEvent event(area, toInt(offset));
+    QAccessibleTextCursorEvent event(area, clampedInt(offset));
     send(event);
 }
 
 void TTextAreaAccessible::selectionChanged(TTextArea *area, qsizetype start, qsizetype end,
                                            qsizetype caret)
 {
-    QAccessibleTextSelectionEvent event(area, toInt(start), toInt(end));
-    event.setCursorPosition(toInt(caret));
+    QAccessibleTextSelectionEvent event(area, clampedInt(start), clampedInt(end));
+    event.setCursorPosition(clampedInt(caret));
     send(event);
 }
 
@@ -199,8 +195,8 @@ void TTextAreaAccessible::selection(int selectionIndex, int *startOffset, int *e
     *startOffset = *endOffset = 0;
     if (selectionIndex != 0 || !area()->hasSelection())
         return;
-    *startOffset = toInt(buffer().characterOffset(area()->selectionStart()));
-    *endOffset = toInt(buffer().characterOffset(area()->selectionEnd()));
+    *startOffset = clampedInt(buffer().characterOffset(area()->selectionStart()));
+    *endOffset = clampedInt(buffer().characterOffset(area()->selectionEnd()));
 }
 
 int TTextAreaAccessible::selectionCount() const
@@ -228,7 +224,7 @@ void TTextAreaAccessible::setSelection(int selectionIndex, int startOffset, int 
 
 int TTextAreaAccessible::cursorPosition() const
 {
-    return toInt(buffer().characterOffset(area()->cursorPosition()));
+    return clampedInt(buffer().characterOffset(area()->cursorPosition()));
 }
 
 void TTextAreaAccessible::setCursorPosition(int position)
@@ -240,7 +236,7 @@ void TTextAreaAccessible::setCursorPosition(int position)
 
 int TTextAreaAccessible::characterCount() const
 {
-    return toInt(buffer().characterCount());
+    return clampedInt(buffer().characterCount());
 }
 
 QString TTextAreaAccessible::text(int startOffset, int endOffset) const
@@ -302,8 +298,8 @@ QString TTextAreaAccessible::segmentText(TSegment segment, int *startOffset, int
         *startOffset = *endOffset = -1;
         return QString();
     }
-    *startOffset = toInt(segment.start);
-    *endOffset = toInt(segment.end);
+    *startOffset = clampedInt(segment.start);
+    *endOffset = clampedInt(segment.end);
     return characters(buffer(), area()->table(), segment.start, segment.end);
 }
 
@@ -338,7 +334,7 @@ QString TTextAreaAccessible::attributes(int offset, int *startOffset, int *endOf
         *startOffset = *endOffset = -1;
     } else {
         *startOffset = 0;
-        *endOffset = toInt(count);
+        *endOffset = clampedInt(count);
     }
     return QString();
 }
@@ -356,7 +352,7 @@ QRect TTextAreaAccessible::characterRect(int offset) const
 int TTextAreaAccessible::offsetAtPoint(const QPoint &point) const
 {
     const qsizetype pos = area()->positionUnder(area()->viewport()->mapFromGlobal(point));
-    return pos < 0 ? -1 : toInt(buffer().characterOffset(pos));
+    return pos < 0 ? -1 : clampedInt(buffer().characterOffset(pos));
 }
 
 void TTextAreaAccessible::scrollToSubstring(int startIndex, int endIndex)

@@ -348,16 +348,6 @@ private slots:
     }
 };
 
-#ifdef KELVANE_TEST_SCALE_FACTOR
-// The same comparisons on a screen scaled by a whole factor or a fraction.
-int main(int argc, char **argv)
-{
-    qputenv("QT_SCALE_FACTOR", KELVANE_TEST_SCALE_FACTOR);
-    QApplication application(argc, argv);
-    TestTextRaster test;
-    return QTest::qExec(&test, argc, argv);
-}
-#else
+// Also run on screens scaled by QT_SCALE_FACTOR (tst_textraster_scaled, _scaled15).
 QTEST_MAIN(TestTextRaster)
-#endif
 #include "tst_textraster.moc"

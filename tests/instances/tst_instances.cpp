@@ -315,7 +315,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsSet(kStepFolder))
         return runCounterStep();
     TestInstances test;
-    QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
 
