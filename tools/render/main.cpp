@@ -17,7 +17,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -149,14 +148,9 @@ QRgb rgbOfValue(qint32 value)
 
 TGlyphSet readGlyphs(const QStringList &paths)
 {
+    if (paths.isEmpty())
+        return builtInGlyphs();
     QList<TGlyphSource> sources;
-    if (paths.isEmpty()) {
-        for (const char *name : {"ascii.glyphs", "extended.glyphs"}) {
-            QFile file(QStringLiteral(":/glyphs/") + QLatin1String(name));
-            if (file.open(QIODevice::ReadOnly))
-                sources.append({QLatin1String(name), file.readAll()});
-        }
-    }
     for (const QString &path : paths) {
         const QByteArray bytes = readFileStart(path, kMaxGlyphFileSize + 1);
         if (bytes.size() > kMaxGlyphFileSize)
