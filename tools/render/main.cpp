@@ -22,7 +22,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -254,7 +256,10 @@ int renderBatch(const QString &folder, const QStringList &documents,
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The system's words for a file's error in the user's language, as Qt's application object
+    // would have them; drawing needs nothing else of the locale.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
     QCoreApplication::setApplicationName(QStringLiteral("kelvane-render"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KELVANE_VERSION));
 
@@ -325,7 +330,16 @@ int main(int argc, char *argv[])
     parser.addPositionalArgument(QStringLiteral("document"), QStringLiteral("The file to draw."));
     parser.addPositionalArgument(QStringLiteral("picture"),
                                  QStringLiteral("The picture to write (not with --batch)."));
-    parser.process(argumentsOf(argc, argv));
+    // Qt's application object is made only to show the help, the version or what is wrong with
+    // the options (the parser's own output needs it): its set-up (the locale, an event loop)
+    // would cost every run, and a run a file is what file managers and scripts do.
+    const QStringList arguments = argumentsOf(argc, argv);
+    std::optional<QCoreApplication> app;
+    if (!parser.parse(arguments) || parser.isSet(QStringLiteral("help"))
+        || parser.isSet(QStringLiteral("help-all")) || parser.isSet(QStringLiteral("version"))) {
+        app.emplace(argc, argv);
+        parser.process(arguments);
+    }
 
     const QStringList positional = parser.positionalArguments();
     const bool batch = parser.isSet(batchOption);
