@@ -138,13 +138,6 @@ QByteArray nfoBdfFont(const TGlyphSet &glyphs, const TCharacterGlyphs &character
 
 } // namespace
 
-const TCharacterGlyphs &characterGlyphs()
-{
-    static const TCharacterGlyphs glyphs = readCharacterGlyphFile(
-        nfoFontResource(QStringLiteral("CHARGLYPHS")), QStringLiteral(":/FONTS/CHARGLYPHS"));
-    return glyphs;
-}
-
 bool registerNfoFont(const QString &fontFile, const QString &resourceName)
 {
     if (gFontId >= 0)

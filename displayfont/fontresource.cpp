@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The embedded font's bytes, apart from its installation and registration: reading them needs
-// nothing of Qt's fonts, so programs without a window read them without those.
+// The embedded font's bytes and character glyphs, apart from its installation and registration:
+// reading them needs nothing of Qt's fonts, so programs without a window read them without those.
 #include "nfofont.h"
 
 #include "base/errors.h"
@@ -15,4 +15,11 @@ QByteArray nfoFontResource(const QString &resourceName)
                                            "(resource \"%2\").")
                                 .arg(nfoFontFaceName(), resource.fileName()));
     return resource.readAll();
+}
+
+const TCharacterGlyphs &characterGlyphs()
+{
+    static const TCharacterGlyphs glyphs = readCharacterGlyphFile(
+        nfoFontResource(QStringLiteral("CHARGLYPHS")), QStringLiteral(":/FONTS/CHARGLYPHS"));
+    return glyphs;
 }

@@ -77,11 +77,11 @@ QString numberedName(const QString &path, qint64 number)
 }
 
 QList<TExportFile> encodePngParts(const TArtRaster &raster, const TExportStyle &style,
-                                  const QString &path)
+                                  int compression, const QString &path)
 {
     checkZoom(style.zoom);
     if (raster.height() * style.zoom <= kMaxPngSide)
-        return {{path, encodeArtPng(raster, style)}};
+        return {{path, encodeArtPng(raster, style, 0, -1, compression)}};
     // Whole lines to a part, as many as fit.
     const qint64 partRows = kMaxPngSide / (TGlyphSet::kHeight * style.zoom) * TGlyphSet::kHeight;
     const qint64 parts = (raster.height() + partRows - 1) / partRows;
@@ -95,9 +95,9 @@ QList<TExportFile> encodePngParts(const TArtRaster &raster, const TExportStyle &
     QList<TExportFile> files;
     for (qint64 part = 0; part < parts; ++part) {
         const qint64 first = part * partRows;
-        files.append(
-            {numberedName(path, part + 1),
-             encodeArtPng(raster, style, first, std::min(partRows, raster.height() - first))});
+        files.append({numberedName(path, part + 1),
+                      encodeArtPng(raster, style, first,
+                                   std::min(partRows, raster.height() - first), compression)});
     }
     return files;
 }
@@ -117,7 +117,7 @@ std::optional<TExportFormat> exportFormatOfFile(const QString &path)
 }
 
 QByteArray encodeArtPng(const TArtRaster &raster, const TExportStyle &style, qint64 firstRow,
-                        qint64 rows)
+                        qint64 rows, int compression)
 {
     checkZoom(style.zoom);
     if (rows < 0)
@@ -168,7 +168,7 @@ QByteArray encodeArtPng(const TArtRaster &raster, const TExportStyle &style, qin
                 row[copy * (1 + rowBytes)] = 2;
         }
     }
-    return encodeIndexedPng(width, height, palette, bitDepth, filtered);
+    return encodeIndexedPng(width, height, palette, bitDepth, filtered, compression);
 }
 
 QByteArray encodeArtSvg(const TArtRaster &raster, const TExportStyle &style)
@@ -339,7 +339,7 @@ QList<TExportFile> encodeExport(QByteArrayView document, TExportFormat format,
         const TArtRaster raster(std::move(lines), glyphs);
         switch (format) {
         case TExportFormat::Png:
-            return encodePngParts(raster, options.style, path);
+            return encodePngParts(raster, options.style, options.pngCompression, path);
         case TExportFormat::Svg:
             return {{path, encodeArtSvg(raster, options.style)}};
         case TExportFormat::Pdf:

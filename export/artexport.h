@@ -2,6 +2,7 @@
 #pragma once
 
 #include "artraster.h"
+#include "pngwriter.h"
 
 #include <QByteArray>
 #include <QList>
@@ -48,6 +49,7 @@ struct TExportOptions
     TExportStyle style;
     qsizetype firstLine = 0; // the lines exported: all, or only those on screen
     qsizetype lineCount = -1; // -1: to the last line
+    int pngCompression = kPngCompression; // zlib's level for a PNG (pngwriter.h)
 };
 
 // The format a file name asks for by its suffix (.png, .svg, .pdf in any letter case).
@@ -80,6 +82,6 @@ QStringList exportArt(QByteArrayView document, TExportFormat format, const TExpo
 // when the picture cannot be made so (too large for the format, a zoom out of range); the
 // message is completed by the caller's "Cannot export ...".
 QByteArray encodeArtPng(const TArtRaster &raster, const TExportStyle &style, qint64 firstRow = 0,
-                        qint64 rows = -1);
+                        qint64 rows = -1, int compression = kPngCompression);
 QByteArray encodeArtSvg(const TArtRaster &raster, const TExportStyle &style);
 QByteArray encodeArtPdf(const TArtRaster &raster, const TExportStyle &style);

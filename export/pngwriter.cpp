@@ -60,11 +60,12 @@ quint32 pngCrc32(QByteArrayView bytes, quint32 crc)
 }
 
 QByteArray encodeIndexedPng(qint64 width, qint64 height, const QList<QRgb> &palette, int bitDepth,
-                            QByteArrayView filteredRows)
+                            QByteArrayView filteredRows, int compression)
 {
     Q_ASSERT(width >= 1 && width <= INT_MAX && height >= 1 && height <= INT_MAX);
     Q_ASSERT(!palette.isEmpty() && palette.size() <= (1 << bitDepth));
     Q_ASSERT(filteredRows.size() == height * (1 + pngRowBytes(width, bitDepth)));
+    Q_ASSERT(compression >= 1 && compression <= 9);
     QByteArray out("\x89PNG\r\n\x1A\n", 8);
 
     QByteArray header;
@@ -81,8 +82,8 @@ QByteArray encodeIndexedPng(qint64 width, qint64 height, const QList<QRgb> &pale
 
     // qCompress makes a zlib stream, what PNG's data chunk holds, after four bytes of length
     // of its own.
-    const QByteArray compressed
-        = qCompress(reinterpret_cast<const uchar *>(filteredRows.data()), filteredRows.size(), 6);
+    const QByteArray compressed = qCompress(reinterpret_cast<const uchar *>(filteredRows.data()),
+                                            filteredRows.size(), compression);
     if (compressed.size() <= 4)
         throw std::bad_alloc(); // qCompress fails only for want of memory
     appendChunk(out, "IDAT", QByteArrayView(compressed).sliced(4));

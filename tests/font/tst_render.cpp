@@ -409,6 +409,31 @@ private slots:
             QVERIFY(QFileInfo(dir + "out/" + name).size() > 0);
     }
 
+    // The renderer runs once per file for file managers and scripts, so its start matters: it
+    // draws with Qt Core alone, and none of the libraries of Qt's windows, images and fonts is
+    // loaded (the dynamic loader lists what it would load, as ldd does).
+    void loadsNoGuiLibrary_data()
+    {
+        QTest::addColumn<QString>("library");
+        for (const char *library :
+             {"libQt6Gui.", "libQt6Widgets.", "libQt6PrintSupport.", "libQt6Svg.", "libQt6DBus.",
+              "libfontconfig.", "libfreetype.", "libEGL.", "libGLX.", "libOpenGL.", "libX11."})
+            QTest::newRow(library) << QString::fromLatin1(library);
+    }
+    void loadsNoGuiLibrary()
+    {
+        QFETCH(QString, library);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(KELVANE_RENDER), {QStringLiteral("--version")});
+        QVERIFY(process.waitForFinished(-1));
+        const QString loaded = QString::fromLocal8Bit(process.readAllStandardOutput());
+        QVERIFY2(loaded.contains(QLatin1String("libQt6Core.")), qPrintable(loaded));
+        QVERIFY2(!loaded.contains(library), qPrintable(loaded));
+    }
+
     void badInputGivesAMessage_data()
     {
         QTest::addColumn<QStringList>("options");

@@ -17,13 +17,14 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 
 #include <atomic>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -149,14 +150,9 @@ QRgb rgbOfValue(qint32 value)
 
 TGlyphSet readGlyphs(const QStringList &paths)
 {
+    if (paths.isEmpty())
+        return builtInGlyphs();
     QList<TGlyphSource> sources;
-    if (paths.isEmpty()) {
-        for (const char *name : {"ascii.glyphs", "extended.glyphs"}) {
-            QFile file(QStringLiteral(":/glyphs/") + QLatin1String(name));
-            if (file.open(QIODevice::ReadOnly))
-                sources.append({QLatin1String(name), file.readAll()});
-        }
-    }
     for (const QString &path : paths) {
         const QByteArray bytes = readFileStart(path, kMaxGlyphFileSize + 1);
         if (bytes.size() > kMaxGlyphFileSize)
@@ -260,7 +256,10 @@ int renderBatch(const QString &folder, const QStringList &documents,
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The system's words for a file's error in the user's language, as Qt's application object
+    // would have them; drawing needs nothing else of the locale.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
     QCoreApplication::setApplicationName(QStringLiteral("kelvane-render"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KELVANE_VERSION));
 
@@ -331,7 +330,16 @@ int main(int argc, char *argv[])
     parser.addPositionalArgument(QStringLiteral("document"), QStringLiteral("The file to draw."));
     parser.addPositionalArgument(QStringLiteral("picture"),
                                  QStringLiteral("The picture to write (not with --batch)."));
-    parser.process(argumentsOf(argc, argv));
+    // Qt's application object is made only to show the help, the version or what is wrong with
+    // the options (the parser's own output needs it): its set-up (the locale, an event loop)
+    // would cost every run, and a run a file is what file managers and scripts do.
+    const QStringList arguments = argumentsOf(argc, argv);
+    std::optional<QCoreApplication> app;
+    if (!parser.parse(arguments) || parser.isSet(QStringLiteral("help"))
+        || parser.isSet(QStringLiteral("help-all")) || parser.isSet(QStringLiteral("version"))) {
+        app.emplace(argc, argv);
+        parser.process(arguments);
+    }
 
     const QStringList positional = parser.positionalArguments();
     const bool batch = parser.isSet(batchOption);

@@ -47,7 +47,7 @@ QByteArray fixedSizePng(const QByteArray &cells, const TRenderSettings &settings
     }
     return encodeIndexedPng(width, height,
                             {opaque(settings.style.background), opaque(settings.style.foreground)},
-                            1, rows);
+                            1, rows, kPngQuickCompression);
 }
 
 QString plural(qint64 count, const char *one, const char *many)
@@ -146,6 +146,7 @@ TRendered renderDocument(const QString &document, const QString &picture,
         cells = cutToPng(cells, settings.style.zoom, rendered.warning);
     TExportOptions options;
     options.style = settings.style;
+    options.pngCompression = kPngQuickCompression;
     rendered.files = encodeExport(cells, settings.format, options, picture, settings.glyphs);
     return rendered;
 }

@@ -18,6 +18,10 @@ struct TRenderSettings
     TGlyphSet glyphs;
 };
 
+// The glyphs drawn unless others are named: the display font's glyph source, made into a
+// table by the font builder when the program is built.
+const TGlyphSet &builtInGlyphs();
+
 // The largest side of a picture, in pixels.
 inline constexpr int kMaxPictureSide = int(kMaxPngSide);
 
