@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -28,6 +29,7 @@ constexpr qint64 kPieceTimeMs = 1;
 // A save's worker copies the text in pieces of this size; an edit waits for one at most.
 constexpr qsizetype kSaveCopyPiece = qsizetype(256) << 10;
 constexpr qsizetype kPageSize = 4096;
+constexpr qsizetype kWorkerLoadSize = qsizetype(16) << 20;
 
 } // namespace
 
@@ -40,6 +42,14 @@ struct TDocument::TPendingLoad
     TFileEncoding oldEncoding = TFileEncoding::Cp437;
     bool same = true; // the bytes loaded so far equal the old text's first bytes
     qsizetype compared = 0;
+    // A big file of raw bytes is read whole by a worker into a text of its own, which then
+    // takes the place of the first piece; until then the worker alone touches the loader.
+    std::unique_ptr<QThread> worker;
+    quint64 number = 0;
+    TTextBuffer read;
+    QString failure;
+    std::atomic<bool> stop {false};
+    std::atomic<qsizetype> progress {0};
 
     void compare(const TTextBuffer &loaded)
     {
@@ -54,7 +64,8 @@ struct TDocument::TPendingLoad
     }
 };
 
-TDocument::TDocument(QObject *parent) : QObject(parent), FFileSizeLimit(TTextLoader::kMaxFileSize)
+TDocument::TDocument(QObject *parent)
+    : QObject(parent), FFileSizeLimit(TTextLoader::kMaxFileSize), FWorkerLoadSize(kWorkerLoadSize)
 {
     FLoadTimer.setInterval(0);
     connect(&FLoadTimer, &QTimer::timeout, this, &TDocument::loadNextPieces);
@@ -77,6 +88,10 @@ TDocument::~TDocument()
 {
     if (FSave)
         FSave->worker->wait();
+    if (FLoad && FLoad->worker) {
+        FLoad->stop = true;
+        FLoad->worker->wait();
+    }
 }
 
 QByteArray TDocument::text()
@@ -171,12 +186,56 @@ void TDocument::loadFromFile(const QString &path, std::optional<TEncodingChoice>
     FBuffer = std::move(loaded);
     emit reset();
     setEncoding(FLoad->loader->encoding());
-    FLoadTimer.start();
+    if (FLoad->loader->readsRaw() && FLoad->loader->fileSize() >= FWorkerLoadSize)
+        startLoadWorker();
+    else
+        FLoadTimer.start();
+}
+
+// The rest of a big file is read by a worker, in parts on all cores, while the window shows
+// the first piece and goes on answering. The worker also compares the text with the old one.
+void TDocument::startLoadWorker()
+{
+    TPendingLoad *const load = FLoad.get();
+    load->number = ++FWorkerLoads;
+    load->worker.reset(QThread::create([load] {
+        try {
+            load->read = load->loader->readWhole(load->stop, load->progress);
+            load->same = !load->stop && load->read.size() == load->oldBuffer.size()
+                && std::memcmp(load->read.data(), load->oldBuffer.data(),
+                               std::size_t(load->read.size()))
+                    == 0;
+        } catch (...) {
+            load->failure = currentExceptionMessage();
+        }
+    }));
+    // Queued to this thread; a load completed by finishLoading() meanwhile is not completed
+    // twice.
+    connect(load->worker.get(), &QThread::finished, this, [this, number = load->number] {
+        if (FLoad && FLoad->worker && FLoad->number == number)
+            completeWorkerLoad();
+    });
+    load->worker->start();
+}
+
+// The worker has ended: its text takes the place of the first piece.
+void TDocument::completeWorkerLoad()
+{
+    FLoad->worker->wait();
+    if (!FLoad->failure.isEmpty()) {
+        failLoad(FLoad->failure);
+        return;
+    }
+    FBuffer = std::move(FLoad->read); // the old text comes back when it is the same
+    setEncoding(loadedEncoding(*FLoad->loader, FBuffer));
+    completeLoad();
 }
 
 void TDocument::finishLoading()
 {
-    if (FLoad)
+    if (FLoad && FLoad->worker)
+        completeWorkerLoad();
+    else if (FLoad)
         readMore(-1);
 }
 
@@ -256,16 +315,21 @@ void TDocument::failLoad(const QString &message)
 
 void TDocument::cancelLoading()
 {
-    if (FLoad)
-        putBackOldText();
+    if (!FLoad)
+        return;
+    if (FLoad->worker) {
+        FLoad->stop = true;
+        FLoad->worker->wait();
+    }
+    putBackOldText();
 }
 
 int TDocument::loadPercent() const
 {
     if (!FLoad || FLoad->loader->fileSize() <= 0)
         return 0;
-    return int(
-        std::min<qsizetype>(FLoad->loader->bytesRead() * 100 / FLoad->loader->fileSize(), 100));
+    const qsizetype read = FLoad->worker ? FLoad->progress.load() : FLoad->loader->bytesRead();
+    return int(std::min<qsizetype>(read * 100 / FLoad->loader->fileSize(), 100));
 }
 
 // Ends the load in progress with the text from before it; returns the file's name.

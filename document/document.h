@@ -71,6 +71,10 @@ public:
     // The largest file loadFromFile() takes: 512 MiB. Tests lower it to see a file refused or
     // growing beyond it while it loads.
     void setFileSizeLimit(qsizetype bytes) { FFileSizeLimit = bytes; }
+    // Files of bytes from this size on (16 MiB) are read at once on worker threads, in parts
+    // on all cores, while the window shows the first piece; smaller ones in pieces from the
+    // event loop. Tests lower it.
+    void setWorkerLoadSize(qsizetype bytes) { FWorkerLoadSize = bytes; }
 
     // Writes the text exactly as held to the file (in the document's encoding), through a
     // temporary file and a rename (a load in progress is finished first). Throws TFileError
@@ -197,6 +201,8 @@ private:
     struct TPendingSave;
 
     void loadNextPieces();
+    void startLoadWorker();
+    void completeWorkerLoad();
     void readMore(qint64 budgetMs);
     void completeLoad();
     void failLoad(const QString &message);
@@ -220,6 +226,7 @@ private:
     TTextBuffer FBuffer;
     TUndoHistory FUndo;
     qsizetype FFileSizeLimit;
+    qsizetype FWorkerLoadSize;
     TFileEncoding FEncoding = TFileEncoding::Cp437;
     std::optional<TSauceRecord> FSauce;
     std::optional<TEncodingChoice> FLoadChoice; // of the load in progress or the last one
@@ -232,6 +239,7 @@ private:
     QTimer FLoadTimer;
     std::unique_ptr<TPendingSave> FSave;
     quint64 FSavesStarted = 0;
+    quint64 FWorkerLoads = 0;
     quint64 FRevision = 0;
     std::function<void(qsizetype)> FSaveCopyHook;
 };

@@ -1,8 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "textbuffer.h"
 
+#include <QtAlgorithms>
+
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -16,7 +24,181 @@ const char *findByte(const char *begin, const char *end, char byte)
     return static_cast<const char *>(std::memchr(begin, byte, std::size_t(end - begin)));
 }
 
+// Bit i set where p[i] is an LF or a tab, for the 64 bytes from p.
+inline quint64 breaksAndTabs(const char *p)
+{
+#if defined(__SSE2__)
+    const __m128i lfs = _mm_set1_epi8('\n');
+    const __m128i tabs = _mm_set1_epi8('\t');
+    quint64 bits = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, lfs), _mm_cmpeq_epi8(v, tabs));
+        bits |= quint64(quint32(_mm_movemask_epi8(hit))) << (16 * k);
+    }
+    return bits;
+#else
+    quint64 bits = 0;
+    for (int k = 0; k < 64; ++k)
+        bits |= quint64(p[k] == '\n' || p[k] == '\t') << k;
+    return bits;
+#endif
+}
+
+// Goes through the lines of [from, to) once, 64 bytes at a time, stopping only at LFs and
+// tabs. from is in a line that starts at lineStart and whose bytes before from take
+// columns. For every line that ends in [from, to), lineDone(start, columns) is called with
+// the LF's position behind it (columns: of its text, without the CR LF). Returns the
+// columns of the line still open at to, whose start goes to lineStart.
+template <typename LineDone>
+qsizetype scanLines(const char *begin, qsizetype from, qsizetype to, qsizetype &lineStart,
+                    qsizetype columns, LineDone lineDone)
+{
+    const char *counted = begin + from; // columns holds the line's bytes up to here
+    const char *start = begin + lineStart;
+    auto hit = [&](const char *at) {
+        if (*at == '\t') {
+            columns += at - counted;
+            columns = (columns / TTextBuffer::kTabWidth + 1) * TTextBuffer::kTabWidth;
+        } else {
+            const char *textEnd = at > start && at[-1] == '\r' ? at - 1 : at;
+            columns += std::max<qsizetype>(textEnd - counted, 0);
+            lineDone(start - begin, columns, at - begin);
+            start = at + 1;
+            columns = 0;
+        }
+        counted = at + 1;
+    };
+    const char *p = begin + from;
+    const char *const end = begin + to;
+    for (; end - p >= 64; p += 64) {
+        for (quint64 bits = breaksAndTabs(p); bits; bits &= bits - 1)
+            hit(p + qCountTrailingZeroBits(bits));
+    }
+    for (; p < end; ++p) {
+        if (*p == '\n' || *p == '\t')
+            hit(p);
+    }
+    lineStart = start - begin;
+    return columns + (end - counted);
+}
+
+// Runs work(part) for the parts 0 .. parts - 1, the first on this thread and each other on a
+// thread of its own; an exception of one is thrown again here once all have ended.
+template <typename Work>
+void onThreads(std::size_t parts, Work work)
+{
+    std::vector<std::exception_ptr> failures(parts);
+    auto guarded = [&](std::size_t part) {
+        try {
+            work(part);
+        } catch (...) {
+            failures[part] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t part = 1; part < parts; ++part)
+        threads.emplace_back(guarded, part);
+    guarded(0);
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const std::exception_ptr &failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+}
+
+// Turns the lone CRs and LFs of the first size bytes of text into CR LF in place, from the
+// back; the block holds size + lone bytes.
+void expandLoneBreaks(char *text, qsizetype size, qsizetype lone)
+{
+    qsizetype to = size + lone;
+    char next = 0; // the byte behind from, as it was
+    for (qsizetype from = size - 1; from >= 0; --from) {
+        const char c = text[from];
+        if (c == '\n' && (from == 0 || text[from - 1] != '\r')) {
+            text[--to] = '\n';
+            text[--to] = '\r';
+        } else if (c == '\r' && (from + 1 == size || next != '\n')) {
+            text[--to] = '\n';
+            text[--to] = '\r';
+        } else {
+            text[--to] = c;
+        }
+        next = c;
+    }
+}
+
+qsizetype loneBreaks(const char *begin, const char *end)
+{
+    qsizetype lone = 0;
+    for (const char *p = begin; p < end; ++p) {
+        if (*p == '\n' && (p == begin || p[-1] != '\r'))
+            ++lone;
+        else if (*p == '\r' && (p + 1 == end || p[1] != '\n'))
+            ++lone;
+    }
+    return lone;
+}
+
 } // namespace
+
+TTextBuffer TTextBuffer::fromFileBytes(QByteArray &&bytes, int threads)
+{
+    TTextBuffer buffer;
+    buffer.FBytes = std::move(bytes);
+    buffer.FChunks.clear();
+    const std::size_t wanted = std::size_t(std::max(threads, 1));
+    // Parts of whole lines: every part but the first starts right behind an LF, so no part
+    // parts a CR from its LF.
+    auto partsOf = [&buffer, wanted] {
+        const char *const begin = buffer.data();
+        const qsizetype n = buffer.size();
+        std::vector<qsizetype> bounds {0};
+        for (std::size_t k = 1; k < wanted; ++k) {
+            const qsizetype at = std::max(n / qsizetype(wanted) * qsizetype(k), bounds.back());
+            const char *const lf = findByte(begin + at, begin + n, '\n');
+            if (!lf || lf + 1 - begin == n) // the line behind the last LF is the last part's
+                break;
+            bounds.push_back(lf + 1 - begin);
+        }
+        bounds.push_back(n);
+        return bounds;
+    };
+    std::vector<qsizetype> bounds = partsOf();
+    std::size_t parts = bounds.size() - 1;
+    std::vector<std::vector<TChunk>> indexed(parts);
+    std::vector<char> normalized(parts);
+    onThreads(parts, [&](std::size_t part) {
+        const QByteArrayView piece(buffer.data() + bounds[part], bounds[part + 1] - bounds[part]);
+        normalized[part] = TLineBreakNormalizer::isNormalized(piece);
+        if (normalized[part])
+            buffer.indexLines(bounds[part], bounds[part + 1], 0, indexed[part]);
+    });
+    if (std::find(normalized.begin(), normalized.end(), 0) != normalized.end()) {
+        const qsizetype size = buffer.size();
+        const qsizetype lone = loneBreaks(buffer.data(), buffer.data() + size);
+        buffer.FBytes.resize(size + lone);
+        expandLoneBreaks(buffer.FBytes.data(), size, lone);
+        bounds = partsOf();
+        parts = bounds.size() - 1;
+        indexed.assign(parts, {});
+        onThreads(parts, [&](std::size_t part) {
+            buffer.indexLines(bounds[part], bounds[part + 1], 0, indexed[part]);
+        });
+    }
+    qsizetype lines = 0;
+    for (const std::vector<TChunk> &chunks : indexed) {
+        for (TChunk chunk : chunks) {
+            chunk.firstLine += lines;
+            buffer.FChunks.push_back(chunk);
+        }
+        if (!chunks.empty())
+            lines += chunks.back().firstLine + chunks.back().lines;
+    }
+    buffer.recomputeWidest();
+    return buffer;
+}
 
 TTextBuffer::TTextBuffer() : FChunks {TChunk {0, 0, 1, 0}} { }
 
@@ -163,27 +345,23 @@ qsizetype TTextBuffer::positionOfCharacter(qsizetype offset) const
 void TTextBuffer::indexLines(qsizetype from, qsizetype to, qsizetype firstLine,
                              std::vector<TChunk> &out) const
 {
-    const char *const begin = data();
-    const bool toTheEnd = to == size();
     TChunk chunk {from, firstLine, 0, 0};
-    qsizetype start = from;
-    for (;;) {
-        if (start == to && !toTheEnd)
-            break;
+    auto addLine = [&](qsizetype start, qsizetype columns) {
         if (chunk.lines >= kChunkLines || (chunk.lines > 0 && start - chunk.start >= kChunkBytes)) {
             out.push_back(chunk);
             chunk = TChunk {start, chunk.firstLine + chunk.lines, 0, 0};
         }
-        const char *const lf = findByte(begin + start, begin + to, '\n');
-        const char *textEnd = lf ? lf : begin + to;
-        if (lf && lf > begin + start && lf[-1] == '\r')
-            --textEnd;
-        chunk.widest = std::max(chunk.widest, columnsOf(begin + start, textEnd));
+        chunk.widest = std::max(chunk.widest, columns);
         ++chunk.lines;
-        if (!lf)
-            break;
-        start = lf - begin + 1;
-    }
+    };
+    qsizetype lastStart = from;
+    const qsizetype lastColumns = scanLines(
+        data(), from, to, lastStart, 0,
+        [&](qsizetype start, qsizetype columns, qsizetype) { addLine(start, columns); });
+    // The line behind the last LF counts at the end of the text (even empty); elsewhere to
+    // stands right behind an LF.
+    if (to == size())
+        addLine(lastStart, lastColumns);
     if (chunk.lines > 0)
         out.push_back(chunk);
 }
@@ -301,33 +479,26 @@ void TTextBuffer::finishAppend(TLineBreakNormalizer &normalizer)
 
 void TTextBuffer::indexAppended(qsizetype from)
 {
-    const char *const begin = data();
-    const char *const end = begin + size();
     if (!FTailKnown) {
-        FTailColumns = columnsOf(begin + lineStart(lineCount() - 1), begin + from);
+        FTailStart = lineStart(lineCount() - 1);
+        FTailColumns = columnsOf(data() + FTailStart, data() + from);
         FTailKnown = true;
     }
     // Only the last line grows and new lines follow it; nothing before it changes.
     TChunk *chunk = &FChunks.back();
-    const char *p = begin + from;
-    for (;;) {
-        const char *const lf = findByte(p, end, '\n');
-        const char *textEnd = lf ? lf : end;
-        if (lf && lf > p && lf[-1] == '\r')
-            --textEnd;
-        FTailColumns = columnsOf(p, textEnd, FTailColumns);
-        chunk->widest = std::max(chunk->widest, FTailColumns);
-        FWidest = std::max(FWidest, chunk->widest);
-        if (!lf)
-            break;
-        p = lf + 1;
-        FTailColumns = 0;
-        const qsizetype start = p - begin;
-        if (chunk->lines >= kChunkLines || start - chunk->start >= kChunkBytes) {
-            FChunks.push_back(TChunk {start, chunk->firstLine + chunk->lines, 1, 0});
-            chunk = &FChunks.back();
-        } else {
-            ++chunk->lines;
-        }
-    }
+    FTailColumns = scanLines(
+        data(), from, size(), FTailStart, FTailColumns,
+        [&](qsizetype, qsizetype columns, qsizetype lf) {
+            chunk->widest = std::max(chunk->widest, columns);
+            FWidest = std::max(FWidest, columns);
+            const qsizetype start = lf + 1;
+            if (chunk->lines >= kChunkLines || start - chunk->start >= kChunkBytes) {
+                FChunks.push_back(TChunk {start, chunk->firstLine + chunk->lines, 1, 0});
+                chunk = &FChunks.back();
+            } else {
+                ++chunk->lines;
+            }
+        });
+    chunk->widest = std::max(chunk->widest, FTailColumns);
+    FWidest = std::max(FWidest, chunk->widest);
 }

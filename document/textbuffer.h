@@ -78,6 +78,10 @@ public:
     void reserve(qsizetype size) { FBytes.reserve(size); }
     void append(QByteArrayView piece, TLineBreakNormalizer &normalizer);
     void finishAppend(TLineBreakNormalizer &normalizer);
+    // Loading a whole file at once: holds its bytes with their line breaks normalized (in
+    // place, growing the block when there are lone ones) and indexes them in parts of whole
+    // lines, one a thread.
+    static TTextBuffer fromFileBytes(QByteArray &&bytes, int threads);
 
 private:
     // A run of whole lines: bytes from start up to the next run's start (the last run: to the
@@ -106,5 +110,6 @@ private:
     qsizetype FWidest = 0;
     // While appending: the last line's start and the columns counted in it so far.
     bool FTailKnown = false;
+    qsizetype FTailStart = 0;
     qsizetype FTailColumns = 0;
 };

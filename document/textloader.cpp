@@ -6,17 +6,29 @@
 #include "base/errors.h"
 
 #include <algorithm>
+#include <exception>
+#include <thread>
+#include <vector>
 
 namespace {
 
 // One read() call at most; the piece buffer is reused for every read.
 constexpr qsizetype kReadSize = qsizetype(256) << 10;
+// The reads of a whole file at once, between which a stop is seen.
+constexpr qsizetype kWholeReadSize = qsizetype(4) << 20;
+
+QString changedMessage(const QString &path)
+{
+    return fileErrorMessage(QStringLiteral("read"), path,
+                            QStringLiteral("the file changed while it was being read; open it "
+                                           "again"));
+}
 
 } // namespace
 
 TTextLoader::TTextLoader(const QString &path, qsizetype maxSize, TDecoding decoding,
                          TTextEncoding table)
-    : FFile(path, TLinks::Follow), FMaxSize(maxSize),
+    : FFile(path, TLinks::Follow), FMaxSize(maxSize), FDecoding(decoding),
       FDecoder(decoding == TDecoding::Raw ? TUtf8ArtDecoder::TMode::Raw
                                           : TUtf8ArtDecoder::TMode::Detect,
                table)
@@ -56,9 +68,7 @@ void TTextLoader::readPiece(TTextBuffer &buffer, qsizetype maxBytes)
             // Written to while it was read (an editor saving in place, a log cut short): what
             // was read may be part of the old text and part of the new one.
             if (FFile.changedSinceOpened())
-                throw TFileError(fileErrorMessage(QStringLiteral("read"), path(),
-                                                  QStringLiteral("the file changed while it was "
-                                                                 "being read; open it again")));
+                throw TFileError(changedMessage(path()));
             // The record's tail, when the file has one, stays out of the text.
             FSauce = TSauceRecord::fromFileEnd(FEnd);
             const qsizetype textEnd = FEnd.size() - (FSauce ? FSauce->tail().size() : 0);
@@ -97,4 +107,65 @@ void TTextLoader::readPiece(TTextBuffer &buffer, qsizetype maxBytes)
         FBytesRead += got;
         left -= got;
     }
+}
+
+TTextBuffer TTextLoader::readWhole(const std::atomic<bool> &stop, std::atomic<qsizetype> &progress)
+{
+    const qsizetype size = fileSize();
+    // Room for a CR LF more than the file has, as a final lone CR grows by one.
+    QByteArray bytes;
+    bytes.reserve(size + 2);
+    bytes.resize(size);
+    const std::size_t parts = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
+    std::vector<std::exception_ptr> failures(parts);
+    auto readPart = [&](std::size_t part) {
+        try {
+            qsizetype at = size / qsizetype(parts) * qsizetype(part);
+            const qsizetype end
+                = part + 1 == parts ? size : size / qsizetype(parts) * qsizetype(part + 1);
+            while (at < end && !stop.load(std::memory_order_relaxed)) {
+                const qsizetype got
+                    = FFile.readAt(bytes.data() + at, std::min(end - at, kWholeReadSize), at);
+                if (got == 0) // cut short while it was read
+                    throw TFileError(changedMessage(path()));
+                at += got;
+                progress.fetch_add(got, std::memory_order_relaxed);
+            }
+        } catch (...) {
+            failures[part] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::thread> threads;
+        for (std::size_t part = 1; part < parts; ++part)
+            threads.emplace_back(readPart, part);
+        readPart(0);
+        for (std::thread &thread : threads)
+            thread.join();
+    }
+    for (const std::exception_ptr &failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+    if (stop.load())
+        return TTextBuffer();
+    // Grown while it was read: beyond the largest size, or changed.
+    char more = 0;
+    if (FFile.readAt(&more, 1, size) > 0) {
+        if (FFile.readAt(&more, 1, FMaxSize) > 0)
+            throw TFileError(tooLargeMessage(path(), FMaxSize));
+        throw TFileError(changedMessage(path()));
+    }
+    if (FFile.changedSinceOpened())
+        throw TFileError(changedMessage(path()));
+    // The record's tail, when the file has one, stays out of the text.
+    const qsizetype endFrom = std::max<qsizetype>(size - TSauceRecord::kMaxTailSize, 0);
+    FSauce = TSauceRecord::fromFileEnd(QByteArrayView(bytes).sliced(endFrom));
+    if (FSauce)
+        bytes.truncate(size - FSauce->tail().size());
+    FBytesRead = size;
+    FAtEnd = true;
+    FPiece = QByteArray();
+    FEnd = QByteArray();
+    return TTextBuffer::fromFileBytes(std::move(bytes), int(parts));
 }

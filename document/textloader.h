@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 class TTextBuffer;
@@ -62,12 +63,21 @@ public:
     // Does nothing once mustReadRaw().
     void readPiece(TTextBuffer &buffer, qsizetype maxBytes);
 
+    // Whether readWhole() can take the rest: the bytes are read as they are.
+    bool readsRaw() const { return FDecoding == TDecoding::Raw; }
+    // Reads the whole file again at once in parts, one a thread, straight into the text's
+    // memory, and gives its text (line breaks normalized, indexed). For a loader that
+    // readsRaw(); the pieces read before are not used. progress counts the bytes read;
+    // stop, once set, ends it early with an empty text. Throws as readPiece() does.
+    TTextBuffer readWhole(const std::atomic<bool> &stop, std::atomic<qsizetype> &progress);
+
     // The message for a file larger than maxSize.
     static QString tooLargeMessage(const QString &path, qsizetype maxSize);
 
 private:
     TFileReader FFile;
     qsizetype FMaxSize;
+    TDecoding FDecoding;
     qsizetype FBytesRead = 0;
     bool FAtEnd = false;
     TLineBreakNormalizer FNormalizer;

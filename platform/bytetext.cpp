@@ -1,8 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bytetext.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -73,6 +80,56 @@ const TReverse &reverse()
     return table;
 }
 
+// How many units of the text are CR or LF: each gives at most two bytes, every other unit
+// at most one.
+qsizetype lineBreakUnits(const char16_t *in, qsizetype n)
+{
+    qsizetype count = 0;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i crs = _mm_set1_epi16(u'\r');
+    const __m128i lfs = _mm_set1_epi16(u'\n');
+    while (n - i >= 8) {
+        // Eight counts of up to 0x7FFF, one a lane, added up every 0x7FFF rounds.
+        __m128i counts = _mm_setzero_si128();
+        const qsizetype rounds = std::min<qsizetype>((n - i) / 8, 0x7FFF);
+        for (qsizetype r = 0; r < rounds; ++r, i += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+            const __m128i breaks
+                = _mm_or_si128(_mm_cmpeq_epi16(units, crs), _mm_cmpeq_epi16(units, lfs));
+            counts = _mm_sub_epi16(counts, breaks); // a hit is -1
+        }
+        const __m128i pairs = _mm_madd_epi16(counts, _mm_set1_epi16(1));
+        alignas(16) qint32 sums[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(sums), pairs);
+        count += qsizetype(sums[0]) + sums[1] + sums[2] + sums[3];
+    }
+#endif
+    for (; i < n; ++i)
+        count += in[i] == u'\r' || in[i] == u'\n';
+    return count;
+}
+
+// Whether one of the eight bytes of the word is 0.
+inline bool hasZeroByte(quint64 word)
+{
+    constexpr quint64 kOnes = 0x0101010101010101ULL;
+    return ((word - kOnes) & ~word & (kOnes << 7)) != 0;
+}
+
+TByteText::TUnitTable makeCp437Units()
+{
+    TByteText::TUnitTable units;
+    TByteText::fillUnitTable(units, kCp437, [](char16_t ch) { return TByteText::toByte(ch); });
+    return units;
+}
+
+const TByteText::TUnitTable &cp437Units()
+{
+    static const TByteText::TUnitTable table = makeCp437Units();
+    return table;
+}
+
 } // namespace
 
 namespace TByteText {
@@ -116,8 +173,59 @@ QString toUnicode(QByteArrayView bytes, const std::array<char16_t, 256> &chars)
 
 QByteArray fromUnicode(QStringView text, qsizetype *skipped)
 {
-    return fromUnicode(
-        text, [](char16_t c) { return toByte(c); }, skipped);
+    return fromUnicode(text, cp437Units(), skipped);
+}
+
+QByteArray fromUnicode(QStringView text, const TUnitTable &units, qsizetype *skipped)
+{
+    const char16_t *const in = text.utf16();
+    const qsizetype n = text.size();
+    QByteArray bytes(n + lineBreakUnits(in, n), Qt::Uninitialized);
+    uchar *const out = reinterpret_cast<uchar *>(bytes.data());
+    const uchar *const table = units.bytes.data();
+    qsizetype o = 0;
+    qsizetype lost = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        // Eight characters that all have a byte go at once; a group with a line break or a
+        // character without a byte goes one by one.
+        if (n - i >= 8) {
+            quint64 word = 0;
+            for (int k = 0; k < 8; ++k)
+                word |= quint64(table[in[i + k]]) << (8 * k);
+            if (!hasZeroByte(word)) {
+                word = qToLittleEndian(word); // the first character's byte first
+                std::memcpy(out + o, &word, 8);
+                o += 8;
+                i += 8;
+                continue;
+            }
+        }
+        const qsizetype stop = std::min(i + 8, n);
+        while (i < stop) {
+            const char16_t c = in[i];
+            if (const uchar byte = table[c]) {
+                out[o++] = byte;
+            } else if (c == u'\r' || c == u'\n') {
+                if (c == u'\r' && i + 1 < n && in[i + 1] == u'\n')
+                    ++i;
+                out[o++] = '\r';
+                out[o++] = '\n';
+            } else if (c == 0 && units.nulIsByte0) {
+                out[o++] = 0;
+            } else {
+                // A character beyond U+FFFF is two code units and one character left out.
+                if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(in[i + 1]))
+                    ++i;
+                ++lost;
+            }
+            ++i;
+        }
+    }
+    bytes.truncate(o);
+    if (skipped)
+        *skipped = lost;
+    return bytes;
 }
 
 } // namespace TByteText

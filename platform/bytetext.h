@@ -29,35 +29,29 @@ QString toUnicode(QByteArrayView bytes, const std::array<char16_t, 256> &chars);
 // Characters without a byte are left out; *skipped (when given) counts them (a character
 // beyond U+FFFF once).
 QByteArray fromUnicode(QStringView text, qsizetype *skipped = nullptr);
-// The same through another table: byteOf(char16_t) gives a character's byte, or -1.
-template <typename ByteOf>
-QByteArray fromUnicode(QStringView text, ByteOf byteOf, qsizetype *skipped)
+
+// The byte of every UTF-16 code unit, for turning text into bytes one lookup a character.
+// 0 stands for a unit that needs a closer look: one without a byte, a line break, a half of
+// a character beyond U+FFFF, and U+0000 (whose byte, when the table has it, is 0).
+struct TUnitTable
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    qsizetype lost = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            bytes.append('\r');
-            bytes.append('\n');
-            continue;
-        }
-        const int byte = byteOf(c);
-        if (byte >= 0) {
-            bytes.append(char(byte));
-            continue;
-        }
-        // A character beyond U+FFFF is two code units and one character left out.
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        ++lost;
+    std::array<uchar, 0x10000> bytes {};
+    bool nulIsByte0 = false;
+};
+// The unit table of a table of one character a byte: byteOf(char16_t) gives a character's
+// byte, or -1 (as for CR and LF, which cannot be inserted).
+template <typename ByteOf>
+void fillUnitTable(TUnitTable &units, const std::array<char16_t, 256> &chars, ByteOf byteOf)
+{
+    for (const char16_t ch : chars) {
+        const int byte = ch == u'\r' || ch == u'\n' ? -1 : byteOf(ch);
+        if (byte > 0)
+            units.bytes[ch] = uchar(byte);
+        else if (byte == 0 && ch == 0)
+            units.nulIsByte0 = true;
     }
-    if (skipped)
-        *skipped = lost;
-    return bytes;
 }
+// The same through another table's units.
+QByteArray fromUnicode(QStringView text, const TUnitTable &units, qsizetype *skipped);
 
 } // namespace TByteText

@@ -110,6 +110,20 @@ qsizetype TFileReader::read(char *to, qsizetype max)
     }
 }
 
+qsizetype TFileReader::readAt(char *to, qsizetype max, qsizetype offset) const
+{
+    if (FFile < 0 || max <= 0)
+        return 0;
+    for (;;) {
+        const ssize_t got
+            = ::pread(FFile, to, std::size_t(std::min<qsizetype>(max, 1 << 30)), off_t(offset));
+        if (got >= 0)
+            return qsizetype(got);
+        if (errno != EINTR)
+            throw readError(FPath, errno);
+    }
+}
+
 QByteArray TFileReader::readAll(qsizetype maxSize, bool *truncated)
 {
     if (truncated)

@@ -41,6 +41,9 @@ public:
     // Reads up to max bytes (at least one unless at the end); 0 at the end. Throws on a
     // failed read.
     qsizetype read(char *to, qsizetype max);
+    // Reads up to max bytes at offset, without moving the position read() goes on from; 0 at
+    // the end. Threads may call it at once on one reader. Throws on a failed read.
+    qsizetype readAt(char *to, qsizetype max, qsizetype offset) const;
     // Reads the rest of the file, which must hold at most maxSize bytes: a bigger file throws
     // tooLargeMessage(). With `truncated` given, a bigger file instead gives its first
     // maxSize bytes and sets *truncated.

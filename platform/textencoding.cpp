@@ -64,6 +64,30 @@ const TTable &charTable(TTextEncoding table)
     return tables[int(table)];
 }
 
+// The byte of every UTF-16 code unit in the tables beyond code page 437, made when text is
+// first turned into bytes through them.
+struct TUnitTables
+{
+    TByteText::TUnitTable windows1252;
+    TByteText::TUnitTable latin1;
+    TUnitTables()
+    {
+        fill(windows1252, TTextEncoding::Windows1252);
+        fill(latin1, TTextEncoding::Latin1);
+    }
+    static void fill(TByteText::TUnitTable &units, TTextEncoding table)
+    {
+        TByteText::fillUnitTable(units, charTable(table).chars,
+                                 [table](char16_t ch) { return TEncodingText::toByte(table, ch); });
+    }
+};
+
+const TByteText::TUnitTable &unitTable(TTextEncoding table)
+{
+    static const TUnitTables tables;
+    return table == TTextEncoding::Latin1 ? tables.latin1 : tables.windows1252;
+}
+
 struct TName
 {
     const char *name;
@@ -188,8 +212,7 @@ QByteArray fromUnicode(TTextEncoding table, QStringView text, qsizetype *skipped
 {
     if (table == TTextEncoding::Cp437)
         return TByteText::fromUnicode(text, skipped);
-    return TByteText::fromUnicode(
-        text, [table](char16_t c) { return toByte(table, c); }, skipped);
+    return TByteText::fromUnicode(text, unitTable(table), skipped);
 }
 
 QList<char16_t> charactersBeyondCp437()

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -113,11 +114,25 @@ long TChild::peakResidentKiB() const
 
 std::int64_t TChild::busyNs() const
 {
-    std::ifstream schedstat("/proc/" + std::to_string(FPid) + "/schedstat");
-    std::int64_t running = 0, waiting = 0;
-    if (!(schedstat >> running >> waiting))
+    // Every thread of the process: work handed to worker threads is work still to wait for.
+    // A thread that has ended keeps what it was last seen to have done.
+    std::error_code error;
+    bool any = false;
+    for (const auto &task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(FPid) + "/task", error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        std::int64_t running = 0, waiting = 0;
+        if (schedstat >> running >> waiting) {
+            FTaskBusy[task.path().filename().string()] = running + waiting;
+            any = true;
+        }
+    }
+    if (!any)
         return -1;
-    return running + waiting;
+    std::int64_t busy = 0;
+    for (const auto &[task, ns] : FTaskBusy)
+        busy += ns;
+    return busy;
 }
 
 std::int64_t TChild::writtenBytes() const

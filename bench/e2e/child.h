@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -31,8 +32,9 @@ public:
 
     // Peak resident memory so far (VmHWM), in KiB; -1 when unreadable.
     long peakResidentKiB() const;
-    // Time the main thread spent running or waiting to run, in nanoseconds: it rises at the
-    // rate of the wall clock while the thread has work, even on a crowded machine.
+    // Time the process's threads spent running or waiting to run, in nanoseconds: it rises
+    // at least at the rate of the wall clock while a thread has work, even on a crowded
+    // machine.
     std::int64_t busyNs() const;
     // Bytes the process has handed to write calls so far (wchar); -1 when unreadable.
     std::int64_t writtenBytes() const;
@@ -45,4 +47,5 @@ private:
     bool FExited = false;
     int FStatus = 0;
     rusage FUsage {};
+    mutable std::map<std::string, std::int64_t> FTaskBusy; // by thread id
 };

@@ -15,7 +15,7 @@
 // - first paint: from just before fork() to the first grab of the window's middle that
 //   matches (within 0.5 % of pixels) what it shows once loaded; grabs follow the window's
 //   damage events.
-// - loaded: when the program's main thread went idle (it ran or waited to run less than
+// - loaded: when the program's threads went idle (they ran or waited to run less than
 //   10 % of a 250 ms span) after its window was drawn.
 // - window mapped: when the program's main window appeared on the display.
 // - stalls: the longest wait for an answer to _NET_WM_PING, sent every 2 ms from the moment
@@ -194,7 +194,7 @@ std::string findInPath(const std::string &name)
     return {};
 }
 
-// Detects the end of loading from the main thread's busy time.
+// Detects the end of loading from the busy time of the program's threads.
 class TIdleWatch
 {
 public:

@@ -16,6 +16,7 @@
 #include "links/linkscan.h"
 #include "platform/atomicwrite.h"
 #include "platform/bytetext.h"
+#include "platform/textencoding.h"
 #include "settings/profile.h"
 
 #include "document/document.h"
@@ -27,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -57,6 +59,9 @@ constexpr double kLinkScanFloor = 0.4;
 // Finding text, without regard to case, must reach this fraction of memmem's speed (memmem
 // finds the needle in the case it is given).
 constexpr double kSearchFloor = 0.5;
+// Pasting 10 MiB of text into the text area (turned into bytes and put in) must reach this
+// speed, in MB/s of the document's bytes.
+constexpr double kPasteMBs = 1000;
 
 QTemporaryDir *scratch = nullptr;
 
@@ -169,6 +174,30 @@ void byteTableFromUnicode(benchmark::State &state, std::size_t bytes)
     const QString text = TByteText::toUnicode(source);
     for (auto _ : state)
         benchmark::DoNotOptimize(TByteText::fromUnicode(text));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * source.size());
+}
+
+// Paste as Ctrl+V does it in the text area: the clipboard's text turned into bytes through the
+// document's table and put in at the caret, one step of the undo history, in a document that
+// holds a release note. The pasted text is taken back (untimed) before the next paste.
+void pasteIntoTextArea(benchmark::State &state, std::size_t bytes, TTextEncoding table)
+{
+    const QByteArray &source = art(bytes);
+    QGuiApplication::clipboard()->setText(TEncodingText::toUnicode(table, source));
+    TTextArea area;
+    area.document()->setText(art(13 * 1000));
+    area.document()->setTable(table);
+    const qsizetype before = area.document()->buffer().size();
+    for (auto _ : state) {
+        area.paste();
+        state.PauseTiming();
+        if (area.document()->buffer().size() != before + source.size()) {
+            state.SkipWithError("the paste did not put in the bytes it was given");
+            break;
+        }
+        area.undo();
+        state.ResumeTiming();
+    }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * source.size());
 }
 
@@ -532,6 +561,7 @@ struct TRow
     std::string floor;
     bool byteTable = false; // checked against kByteTableFloor
     double ownFloor = 0; // when above 0, the row alone is checked against it
+    double leastMBs = 0; // when above 0, the row's own speed is checked against it
 };
 
 std::vector<TRow> registerAll()
@@ -573,6 +603,15 @@ std::vector<TRow> registerAll()
         const std::string paste = "paste: Qt text to bytes/" + label;
         add(paste, floor, false,
             benchmark::RegisterBenchmark(paste.c_str(), byteTableFromUnicode, size.bytes));
+        for (const auto &[name, table] : {std::pair {"code page 437", TTextEncoding::Cp437},
+                                          std::pair {"Windows-1252", TTextEncoding::Windows1252}}) {
+            const std::string into
+                = std::string("paste: into the text area, ") + name + "/" + label;
+            add(into, floor, false,
+                benchmark::RegisterBenchmark(into.c_str(), pasteIntoTextArea, size.bytes, table));
+            if (size.bytes == kSizes[2].bytes)
+                rows.back().leastMBs = kPasteMBs;
+        }
         const std::string toCells = "load: UTF-8 art to cells/" + label;
         add(toCells, floor, false,
             benchmark::RegisterBenchmark(toCells.c_str(), utf8ArtToCells, size.bytes));
@@ -692,6 +731,13 @@ std::string summaryOf(const std::vector<TRow> &rows, const TKeepingReporter &rep
                       result.bytesPerSecond / 1e6, floor->second.bytesPerSecond / 1e6, ratio,
                       items);
         out += line;
+        if (row.leastMBs > 0) {
+            const double mbs = result.bytesPerSecond / 1e6;
+            std::snprintf(targets, sizeof targets, "target: %-58s %8.1f MB/s (>= %g MB/s)  %s\n",
+                          row.name.c_str(), mbs, row.leastMBs,
+                          mbs >= row.leastMBs ? "PASS" : "FAIL");
+            ownTargets += targets;
+        }
         if (row.ownFloor > 0) {
             const std::string what = row.name + ": x " + row.floor;
             std::snprintf(targets, sizeof targets, "target: %-58s %8.3f x (>= %g x)  %s\n",

@@ -5,6 +5,7 @@
 #include "app/textarea/primaryselection.h"
 #include "app/textarea/textarea.h"
 #include "base/errors.h"
+#include "platform/textencoding.h"
 
 #include "common/bigart.h"
 #include "common/cellfont.h"
@@ -483,6 +484,41 @@ private slots:
 
     // What an input method composes shows at the caret, underlined, and pushes the rest of
     // the line on; the document gets only what is committed.
+    // A paste of a few MiB: the bytes of every character through the document's table (a
+    // character without one left out and counted), its line breaks as CR LF, and one Undo
+    // takes all of it back.
+    void bigPasteIsOneStep_data()
+    {
+        QTest::addColumn<TTextEncoding>("table");
+        QTest::addColumn<QString>("foreign"); // a character the table lacks
+        QTest::newRow("code page 437") << TTextEncoding::Cp437 << QStringLiteral("\u20AC");
+        QTest::newRow("Windows-1252") << TTextEncoding::Windows1252 << QStringLiteral("\u2588");
+    }
+    void bigPasteIsOneStep()
+    {
+        QFETCH(TTextEncoding, table);
+        QFETCH(QString, foreign);
+        const QByteArray held = TBigArt::asHeld().left(3 << 20);
+        const qsizetype half = held.indexOf("\r\n", held.size() / 2) + 2;
+        QString text = TEncodingText::toUnicode(table, held.left(half)) + foreign
+            + TEncodingText::toUnicode(table, held.mid(half));
+        text.replace(u'\n', u'\r'); // lone CRs from another program become CR LF too
+        auto area = focusedArea("<>", 1, 1);
+        area->document()->setTable(table);
+        QSignalSpy refused(area.get(), &TTextArea::charactersRefused);
+        QGuiApplication::clipboard()->setText(text);
+        press(area.get(), key(Qt::Key_V, Qt::ControlModifier));
+        QVERIFY(area->document()->text() == "<" + held + ">");
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(refused.at(0).at(0).value<qsizetype>(), qsizetype(1));
+        QCOMPARE(area->cursorPosition(), 1 + held.size());
+        press(area.get(), key(Qt::Key_Z, Qt::ControlModifier));
+        QCOMPARE(area->document()->text(), QByteArray("<>"));
+        QVERIFY(!area->document()->canUndo());
+        press(area.get(), key(Qt::Key_Y, Qt::ControlModifier));
+        QVERIFY(area->document()->text() == "<" + held + ">");
+    }
+
     void inputMethodPreeditShowsWithoutChangingTheText()
     {
         const QString family = testCellFont();

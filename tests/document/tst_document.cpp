@@ -836,6 +836,66 @@ private slots:
         QCOMPARE(document.fileBytes(), QByteArray());
     }
 
+    // A big file of bytes is read at once by workers, in parts: the text, its lines and its
+    // record are those a load in pieces gives, whatever line breaks stand at the bounds of
+    // the parts; the same file again gives the old text back.
+    void wholeFileOnWorkers_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        // More than is read at once.
+        const QByteArray lf = TBigArt::withLineFeeds().left(5 << 20);
+        QTest::newRow("CR LF") << QByteArray(lf).replace("\n", "\r\n");
+        QTest::newRow("lone LF") << lf;
+        QTest::newRow("lone CR, a CR at the end") << QByteArray(lf).replace('\n', '\r') + "\r";
+        QTest::newRow("mixed, tabs") << QByteArray(lf).replace("\xCD\n", "\t\r\r\n\n\t");
+        QTest::newRow("a record behind a CR")
+            << QByteArray(lf).replace("\n", "\r\n") + "\r" + TSauceFixture::tail({"big"});
+        QTest::newRow("one line") << QByteArray(5 << 20, '\xDB');
+    }
+    void wholeFileOnWorkers()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = FFolder + QStringLiteral("workers.nfo");
+        TScratch::writeFile(path, bytes);
+        TDocument pieces;
+        pieces.loadFromFile(path, TEncodingChoice::Cp437);
+        pieces.finishLoading();
+
+        TDocument document;
+        document.setWorkerLoadSize(1 << 20);
+        document.setText("old");
+        const std::unique_ptr<QStringList> seen(record(document, this));
+        document.loadFromFile(path, TEncodingChoice::Cp437);
+        QVERIFY(document.isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!document.isLoading(), 60000);
+        QCOMPARE(*seen, (QStringList {"started", "reset", "changed", "finished"}));
+        QVERIFY(document.text() == pieces.text());
+        QCOMPARE(document.sauce().has_value(), pieces.sauce().has_value());
+        const TTextBuffer &held = document.buffer();
+        const TTextBuffer &expected = pieces.buffer();
+        QCOMPARE(held.lineCount(), expected.lineCount());
+        QCOMPARE(held.widestLine(), expected.widestLine());
+        for (qsizetype line = 0; line < expected.lineCount(); line += 997) {
+            QCOMPARE(held.lineStart(line), expected.lineStart(line));
+            QCOMPARE(held.lineOf(held.lineEnd(line)), line);
+        }
+        QCOMPARE(held.lineStart(expected.lineCount() - 1),
+                 expected.lineStart(expected.lineCount() - 1));
+
+        seen->clear();
+        document.loadFromFile(path, TEncodingChoice::Cp437);
+        document.finishLoading();
+        QCOMPARE(*seen, (QStringList {"started", "reset", "restored", "finished"}));
+        QVERIFY(document.text() == pieces.text());
+
+        // Stopped: the old text is back.
+        document.setText("old");
+        document.loadFromFile(path, TEncodingChoice::Cp437);
+        document.cancelLoading();
+        QVERIFY(!document.isLoading());
+        QCOMPARE(document.text(), QByteArray("old"));
+    }
+
     // A big file loads in pieces; its record still stays out of the text, and comes with the
     // load's end.
     void bigFileWithARecord()

@@ -129,6 +129,17 @@ private slots:
             << TTextEncoding::Windows1252 << QStringLiteral("█é") << QByteArray("\xE9") << 1;
         QTest::newRow("French in code page 437")
             << TTextEncoding::Cp437 << QStringLiteral("déjà ¤") << QByteArray("d\x82j\x85 ") << 1;
+        for (const TTextEncoding table : TEncodingText::kTables) {
+            const QByteArray name = TEncodingText::name(table).toLatin1();
+            QTest::addRow("line breaks in %s", name.constData())
+                << table << QStringLiteral("a\nb\r\nc\rd\r\n\ne\r")
+                << QByteArray("a\r\nb\r\nc\r\nd\r\n\r\ne\r\n") << 0;
+            QTest::addRow("surrogates in %s", name.constData())
+                << table << QStringView(u"x\U0001F600y\xD800").toString() << QByteArray("xy") << 2;
+            QTest::addRow("NUL and tab in %s", name.constData())
+                << table << QString(QChar(0)) + QStringLiteral("\t.") << QByteArray("\0\t.", 3)
+                << 0;
+        }
     }
     void textThroughTheTable()
     {
@@ -139,8 +150,32 @@ private slots:
         qsizetype lost = -1;
         QCOMPARE(TEncodingText::fromUnicode(table, text, &lost), bytes);
         QCOMPARE(lost, skipped);
-        if (skipped == 0)
-            QCOMPARE(TEncodingText::toUnicode(table, bytes), text);
+        if (skipped == 0) // a lone CR comes back as "\n"
+            QCOMPARE(TEncodingText::toUnicode(table, bytes),
+                     QString(text)
+                         .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                         .replace(u'\r', u'\n'));
+
+        // Long text goes many characters at a time: the same characters give the same bytes
+        // wherever they stand in it, also with a line break or a pair of surrogates across
+        // the bound of such a group.
+        for (int before = 0; before < 20; ++before) {
+            const QString padding = QStringLiteral("a\u00E9").repeated(12).left(before);
+            const QByteArray paddingBytes = QByteArray("a\x82").repeated(12).left(before);
+            const QByteArray expected = table == TTextEncoding::Cp437
+                ? paddingBytes
+                : QByteArray(paddingBytes).replace('\x82', '\xE9');
+            const QString tail = QStringLiteral("\u00E9a").repeated(10);
+            const QByteArray tailBytes = table == TTextEncoding::Cp437 ? QByteArray("\x82"
+                                                                                    "a")
+                                                                             .repeated(10)
+                                                                       : QByteArray("\xE9"
+                                                                                    "a")
+                                                                             .repeated(10);
+            QCOMPARE(TEncodingText::fromUnicode(table, padding + text + tail, &lost),
+                     expected + bytes + tailBytes);
+            QCOMPARE(lost, skipped);
+        }
     }
 
     void namesOnTheCommandLine_data()
