@@ -198,8 +198,10 @@ QByteArray nfoPcfFont(const TGlyphSet &glyphs, const TCharacterGlyphs &character
 
     QByteArray metrics = pcfTable();
     put32(metrics, count);
+    QByteArray cell;
+    putCellMetrics(cell);
     for (std::int32_t i = 0; i < count; ++i)
-        putCellMetrics(metrics);
+        metrics += cell;
 
     QByteArray bitmaps = pcfTable();
     put32(bitmaps, count);
@@ -232,8 +234,14 @@ QByteArray nfoPcfFont(const TGlyphSet &glyphs, const TCharacterGlyphs &character
     for (const int value :
          {firstColumn, lastColumn, firstRow, lastRow, int(TByteText::toChar(kDefaultChar))})
         put16(encodings, value);
-    for (const std::uint16_t glyph : map)
-        put16(encodings, glyph);
+    // Ten thousand entries or so: written in place rather than appended one by one.
+    const qsizetype mapStart = encodings.size();
+    encodings.resize(mapStart + 2 * qsizetype(map.size()));
+    char *at = encodings.data() + mapStart;
+    for (const std::uint16_t glyph : map) {
+        *at++ = char(glyph >> 8);
+        *at++ = char(glyph & 0xFF);
+    }
 
     const std::initializer_list<std::pair<std::uint32_t, QByteArray>> tables = {
         {kPcfProperties, pcfProperties()},
