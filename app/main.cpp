@@ -68,6 +68,10 @@ int main(int argc, char **argv)
     if (commandLine.action != TCommandLine::Run)
         return answerWithoutWindow(commandLine);
 
+    // Fontconfig's configuration is read beside Qt's connection to the display and the first
+    // steps below, instead of at the first font the window asks for.
+    TFontConfigStart fontConfig;
+
     // Qt takes its own options out of the arguments it is given; the names after "--" are
     // not its to read.
     int qtArgc = argc > 0 ? 1 + int(commandLine.qtArgumentCount) : 0;
@@ -84,6 +88,7 @@ int main(int argc, char **argv)
     folders.programFolder = settingsFolder();
     folders.tempFolder = startTempFolder();
 
+    fontConfig.wait();
     const std::unique_ptr<TKelvane> window
         = startKelvane(folders, commandLine.file, commandLine.encoding);
     showCentred(*window);

@@ -867,12 +867,12 @@ void TBench::print(std::FILE *out)
                       ten = caseIndex("10 MiB"), big = caseIndex("64 MiB"),
                       bigUtf8 = caseIndex("64 MiB UTF-8");
     const bool haveTen = ten < FCases.size(), haveBig = big < FCases.size();
-    judge("start-up to first paint, no file: (c)/(a)", ratioOf(noFile, kA, &TRun::firstPaint), 1.3,
+    judge("start-up to first paint, no file: (c)/(a)", ratioOf(noFile, kA, &TRun::firstPaint), 1.0,
           " x");
     for (std::size_t c : {small, medium}) {
         if (c < FCases.size())
             judge("text art " + FCases[c].label + " to first paint: (c)/(b)",
-                  ratioOf(c, kB, &TRun::firstPaint), 1.2, " x", blank(c));
+                  ratioOf(c, kB, &TRun::firstPaint), 1.0, " x", blank(c));
     }
     if (haveTen)
         judge("10 MiB first paint: (c)/(a)", ratioOf(ten, kA, &TRun::firstPaint), 2, " x",
