@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QStatusBar>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -21,9 +22,11 @@ bool isEscape(const QEvent *event)
 } // namespace
 
 TLoadProgress::TLoadProgress(QWidget *window, QStatusBar *bar, TDocument *document)
-    : QObject(window), FWindow(window), FBar(bar), FDocument(document)
+    : QObject(window), FWindow(window), FBar(bar), FDocument(document), FTick(new QTimer(this))
 {
     connect(document, &TDocument::appended, this, &TLoadProgress::update);
+    FTick->setInterval(100);
+    connect(FTick, &QTimer::timeout, this, &TLoadProgress::update);
     // A load ends with its old text back (restored(), also when cancelled), or complete.
     connect(document, &TDocument::restored, this, &TLoadProgress::ended);
     connect(document, &TDocument::loadFinished, this, &TLoadProgress::ended);
@@ -50,6 +53,8 @@ void TLoadProgress::watch(const QString &path)
     FName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     FShown = false;
     FClock.start();
+    FTick->start();
+    update();
 }
 
 QString TLoadProgress::message() const
@@ -57,7 +62,7 @@ QString TLoadProgress::message() const
     return QStringLiteral("Loading %1: %2%").arg(FName).arg(FDocument->loadPercent());
 }
 
-// At every piece: the status bar says how far the load has come, also when a hint took the
+// At every piece and every tick of the clock: the status bar says how far the load has come, also when a hint took the
 // bar over since.
 void TLoadProgress::update()
 {
@@ -74,6 +79,7 @@ void TLoadProgress::ended()
     if (FName.isEmpty())
         return;
     qApp->removeEventFilter(this);
+    FTick->stop();
     if (FShown && FBar->currentMessage().startsWith(QStringLiteral("Loading ") + FName))
         FBar->showMessage(FWindow->statusTip()); // the window's own hint
     FName.clear();

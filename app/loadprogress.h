@@ -7,6 +7,7 @@
 
 class QStatusBar;
 class QWidget;
+class QTimer;
 class TDocument;
 
 // A document loading in pieces from the event loop: once the load has taken longer than a
@@ -26,7 +27,7 @@ public:
     void watch(const QString &path);
 
     // For tests: how long a load goes on before its progress is shown, 1000 ms unless set;
-    // 0 shows it from the first piece read from the event loop on.
+    // 0 shows it from the start of the load on.
     static void setShowAfterMs(qint64 ms);
 
 protected:
@@ -43,4 +44,5 @@ private:
     QString FName; // the file's name without its folder; "" while nothing loads
     QElapsedTimer FClock;
     bool FShown = false;
+    QTimer *FTick; // a load read by workers appends no pieces: the bar follows it on a clock
 };

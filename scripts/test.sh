@@ -10,7 +10,7 @@ build="$here/build-tests"
 # Line tables (-g1) are what the sanitizers' reports need, at a sixth less compile time than
 # full debug information.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-    -DKELVANE_TESTS=ON -DKELVANE_SANITIZE=ON -DKELVANE_WERROR=ON >/dev/null
+    -DKELVANE_TESTS=ON -DKELVANE_SANITIZE=ON -DKELVANE_WERROR=ON -DKELVANE_UNITY_BUILD=ON >/dev/null
 cmake --build "$build"
 cd "$build"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"

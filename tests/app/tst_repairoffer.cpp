@@ -4,6 +4,7 @@
 // shows the art as opening the original file shows it, and a save asks which bytes to write.
 #include "app/mKelvane.h"
 #include "app/textarea/textarea.h"
+#include "common/artfixtures.h"
 #include "common/modalanswer.h"
 #include "common/namedchild.h"
 #include "common/scratch.h"
@@ -27,17 +28,7 @@ const QByteArray kArt = QByteArrayLiteral(" \xDC\xDC\xDC\xDC   \xDC\xDC\xDC\xDC\
                                           "\xBA Ada \xBA\r\n"
                                           "\xC8\xCD\xCD\xCD\xCD\xCD\xBC\r\n");
 
-// The art as a program that read it as Windows-1252 saved it: UTF-8 of ÜÛßÝ, °±², ÉÍ».
-QByteArray misreadAsUtf8(const QByteArray &cp437)
-{
-    QString text;
-    for (const char c : cp437) {
-        text += uchar(c) < 0x80
-            ? QChar(c)
-            : QChar(TEncodingText::toChar(TTextEncoding::Windows1252, uchar(c)));
-    }
-    return text.toUtf8();
-}
+using TArtFixtures::misreadAsUtf8;
 
 enum class TClick { Mouse, Keyboard, Mnemonic };
 enum class TAnswer { Repaired, KeepFile, Escape };

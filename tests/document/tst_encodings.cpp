@@ -2,6 +2,7 @@
 // Files that are not code page 437: which table a file's bytes are shown through, UTF-8 art
 // held in the table that has its characters and saved back as it was, and code page 437 art
 // damaged by a reading as Windows-1252 that the same bytes repair.
+#include "common/artfixtures.h"
 #include "common/scratch.h"
 #include "document/document.h"
 #include "document/encodingdetect.h"
@@ -43,18 +44,7 @@ const QByteArray kArt = QByteArrayLiteral("\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\
                                           "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC\r\n"
                                           "  gr\x81\xE1\x65 von M\x81nchen\r\n");
 
-// The mojibake of code page 437 bytes: each byte read as Windows-1252 (a byte it leaves
-// undefined as the control code of its number, as lenient readers do) and written as UTF-8.
-QByteArray misreadAsUtf8(const QByteArray &cp437)
-{
-    QString text;
-    for (const char c : cp437) {
-        text += uchar(c) < 0x80
-            ? QChar(c)
-            : QChar(TEncodingText::toChar(TTextEncoding::Windows1252, uchar(c)));
-    }
-    return text.toUtf8();
-}
+using TArtFixtures::misreadAsUtf8;
 
 // Block art with a frame, shades and a name: nearly every character beyond ASCII is one that
 // code page 437 lacks once read as Windows-1252 (Û Ý É Í »).
