@@ -62,8 +62,8 @@ QString TLoadProgress::message() const
     return QStringLiteral("Loading %1: %2%").arg(FName).arg(FDocument->loadPercent());
 }
 
-// At every piece and every tick of the clock: the status bar says how far the load has come, also when a hint took the
-// bar over since.
+// At every piece and every tick of the clock: the status bar says how far the load has come, also
+// when a hint took the bar over since.
 void TLoadProgress::update()
 {
     if (FName.isEmpty() || !FDocument->isLoading() || FClock.elapsed() < showAfterMs)
