@@ -120,7 +120,10 @@ private slots:
         // More bytes than characters: the bytes outgrow the room made for them at first.
         QTest::newRow("lines of one character")
             << QString(QStringLiteral("a\n").repeated(300) + QStringLiteral("\u2554bcdefghijklmno"))
-            << QByteArray(QByteArray("a\r\n").repeated(300) + "\xC9bcdefghijklmno") << 0;
+            << QByteArray(QByteArray("a\r\n").repeated(300)
+                          + "\xC9"
+                            "bcdefghijklmno")
+            << 0;
         QTest::newRow("lone CRs, a CR LF, lone LFs")
             << QString(QStringLiteral("\r").repeated(150) + QStringLiteral("\n").repeated(150))
             << QByteArray("\r\n").repeated(299) << 0;
