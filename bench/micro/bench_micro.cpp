@@ -626,7 +626,8 @@ std::vector<TRow> registerAll()
     add("links: scan, 3 addresses at the start/64MiB", "memchr/64MiB", false,
         benchmark::RegisterBenchmark("links: scan, 3 addresses at the start/64MiB", linkScan,
                                      true));
-    // Files of 16 MiB and more are read by worker threads, in parts.
+    // A file this big is read in pieces on the window's thread, the way a file that no table
+    // was chosen for is read (with a table chosen, worker threads read it at once).
     for (const bool lf : {false, true}) {
         const std::string name = std::string("load: text area from file (wall), ")
             + (lf ? "lone LF" : "CR LF") + "/64MiB";
