@@ -469,11 +469,27 @@ TTextBuffer::TReplaced TDocument::replaceInBuffer(qsizetype start, qsizetype len
     finishLoading();
     TTextBuffer::TReplaced done = FSave ? FSave->snapshot->change(FBuffer, start, length, bytes)
                                         : FBuffer.replace(start, length, bytes);
+    bufferEdited(done);
+    return done;
+}
+
+TTextBuffer::TReplaced TDocument::replaceCrLfBytesInBuffer(qsizetype start, qsizetype length,
+                                                           QByteArray &&bytes)
+{
+    finishLoading();
+    TTextBuffer::TReplaced done = FSave
+        ? FSave->snapshot->changeWithCrLfBytes(FBuffer, start, length, std::move(bytes))
+        : FBuffer.replaceWithCrLfBytes(start, length, std::move(bytes));
+    bufferEdited(done);
+    return done;
+}
+
+void TDocument::bufferEdited(const TTextBuffer::TReplaced &done)
+{
     if (!done.removed.isEmpty() || !done.inserted.isEmpty()) {
         ++FRevision;
         setMisread(false, FMisreadEncoding);
     }
-    return done;
 }
 
 void TDocument::setTable(TTextEncoding table)
@@ -553,13 +569,25 @@ void TDocument::setEncoding(TFileEncoding encoding)
 TTextBuffer::TReplaced TDocument::replace(qsizetype start, qsizetype length,
                                           const QByteArray &bytes, TUndoHistory::TKind kind)
 {
-    TTextBuffer::TReplaced done = replaceInBuffer(start, length, bytes);
+    return recordEdit(replaceInBuffer(start, length, bytes), kind);
+}
+
+TTextBuffer::TReplaced TDocument::replaceWithCrLfBytes(qsizetype start, qsizetype length,
+                                                       QByteArray &&bytes, TUndoHistory::TKind kind)
+{
+    return recordEdit(replaceCrLfBytesInBuffer(start, length, std::move(bytes)), kind);
+}
+
+TTextBuffer::TReplaced TDocument::recordEdit(TTextBuffer::TReplaced &&done,
+                                             TUndoHistory::TKind kind)
+{
     if (done.removed.isEmpty() && done.inserted.isEmpty())
-        return done;
+        return std::move(done);
+    // The step shares the bytes with done: nothing is copied.
     FUndo.record(done.start, done.removed, done.inserted, kind);
     emit edited(done);
     emit changed();
-    return done;
+    return std::move(done);
 }
 
 TTextBuffer::TReplaced TDocument::replaceUnrecorded(qsizetype start, qsizetype length,
@@ -580,7 +608,7 @@ qsizetype TDocument::undo()
         return -1;
     const TUndoHistory::TStep step = FUndo.undo();
     const TTextBuffer::TReplaced done
-        = replaceInBuffer(step.position, step.inserted.size(), step.removed);
+        = replaceCrLfBytesInBuffer(step.position, step.inserted.size(), QByteArray(step.removed));
     emit edited(done);
     emit changed();
     return done.start + done.inserted.size();
@@ -593,7 +621,7 @@ qsizetype TDocument::redo()
         return -1;
     const TUndoHistory::TStep step = FUndo.redo();
     const TTextBuffer::TReplaced done
-        = replaceInBuffer(step.position, step.removed.size(), step.inserted);
+        = replaceCrLfBytesInBuffer(step.position, step.removed.size(), QByteArray(step.inserted));
     emit edited(done);
     emit changed();
     return done.start + done.inserted.size();

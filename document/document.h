@@ -154,7 +154,12 @@ public:
     // to the step before it as its kind allows.
     TTextBuffer::TReplaced replace(qsizetype start, qsizetype length, const QByteArray &bytes,
                                    TUndoHistory::TKind kind);
-    // The same, not undoable: the history is cleared, as its steps would no longer fit.
+    // The same for bytes whose line breaks are all CR LF already (the bytes of text that
+    // TEncodingText::fromUnicode() gives): TTextBuffer::replaceWithCrLfBytes().
+    TTextBuffer::TReplaced replaceWithCrLfBytes(qsizetype start, qsizetype length,
+                                                QByteArray &&bytes, TUndoHistory::TKind kind);
+    // The same as replace(), not undoable: the history is cleared, as its steps would no
+    // longer fit.
     TTextBuffer::TReplaced replaceUnrecorded(qsizetype start, qsizetype length,
                                              const QByteArray &bytes);
 
@@ -212,6 +217,10 @@ private:
     // Every edit changes the buffer here: while a save runs, through its snapshot.
     TTextBuffer::TReplaced replaceInBuffer(qsizetype start, qsizetype length,
                                            const QByteArray &bytes);
+    TTextBuffer::TReplaced replaceCrLfBytesInBuffer(qsizetype start, qsizetype length,
+                                                    QByteArray &&bytes);
+    void bufferEdited(const TTextBuffer::TReplaced &done);
+    TTextBuffer::TReplaced recordEdit(TTextBuffer::TReplaced &&done, TUndoHistory::TKind kind);
     std::optional<QString> completeSave();
     std::unique_ptr<TTextLoader> firstLoader(const QString &path);
     std::unique_ptr<TTextLoader> nextLoader(const TTextLoader &failed);

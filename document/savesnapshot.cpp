@@ -15,10 +15,25 @@ TTextBuffer::TReplaced TSaveSnapshot::change(TTextBuffer &buffer, qsizetype star
 {
     const std::lock_guard<std::mutex> hold(FLock);
     TTextBuffer::TReplaced done = buffer.replace(start, length, bytes);
+    changed(buffer, done);
+    return done;
+}
+
+TTextBuffer::TReplaced TSaveSnapshot::changeWithCrLfBytes(TTextBuffer &buffer, qsizetype start,
+                                                          qsizetype length, QByteArray &&bytes)
+{
+    const std::lock_guard<std::mutex> hold(FLock);
+    TTextBuffer::TReplaced done = buffer.replaceWithCrLfBytes(start, length, std::move(bytes));
+    changed(buffer, done);
+    return done;
+}
+
+// Under the lock, right after an edit of the buffer.
+void TSaveSnapshot::changed(const TTextBuffer &buffer, const TTextBuffer::TReplaced &done)
+{
     FLive = buffer.data();
     if (FFirst < FPieces.size() && (!done.removed.isEmpty() || !done.inserted.isEmpty()))
         keep(done);
-    return done;
 }
 
 // The live text had [start, start + removed) replaced by the inserted bytes: the pieces of the

@@ -33,6 +33,9 @@ public:
     // has still to copy.
     TTextBuffer::TReplaced change(TTextBuffer &buffer, qsizetype start, qsizetype length,
                                   const QByteArray &bytes);
+    // The same through TTextBuffer::replaceWithCrLfBytes().
+    TTextBuffer::TReplaced changeWithCrLfBytes(TTextBuffer &buffer, qsizetype start,
+                                               qsizetype length, QByteArray &&bytes);
 
     // The worker: copies the next bytes of the snapshot, up to most of them, to `to` and
     // returns how many (0 once everything has been copied).
@@ -50,6 +53,7 @@ private:
     };
 
     void keep(const TTextBuffer::TReplaced &done);
+    void changed(const TTextBuffer &buffer, const TTextBuffer::TReplaced &done);
 
     std::mutex FLock;
     const char *FLive; // the buffer's bytes, which an edit may move

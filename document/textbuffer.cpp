@@ -376,6 +376,22 @@ void TTextBuffer::recomputeWidest()
 TTextBuffer::TReplaced TTextBuffer::replace(qsizetype start, qsizetype length,
                                             const QByteArray &bytes)
 {
+    return replaceNormalized(start, length,
+                             TLineBreakNormalizer::isNormalized(bytes)
+                                 ? QByteArray(bytes)
+                                 : TLineBreakNormalizer::normalized(bytes));
+}
+
+TTextBuffer::TReplaced TTextBuffer::replaceWithCrLfBytes(qsizetype start, qsizetype length,
+                                                         QByteArray &&bytes)
+{
+    Q_ASSERT(TLineBreakNormalizer::isNormalized(bytes));
+    return replaceNormalized(start, length, std::move(bytes));
+}
+
+TTextBuffer::TReplaced TTextBuffer::replaceNormalized(qsizetype start, qsizetype length,
+                                                      QByteArray &&inserted)
+{
     start = std::clamp<qsizetype>(start, 0, size());
     qsizetype end = std::clamp<qsizetype>(start + std::max<qsizetype>(length, 0), start, size());
     const bool insertion = end == start;
@@ -389,9 +405,7 @@ TTextBuffer::TReplaced TTextBuffer::replace(qsizetype start, qsizetype length,
     TReplaced done;
     done.start = start;
     done.removed = FBytes.mid(start, end - start);
-    done.inserted = TLineBreakNormalizer::isNormalized(bytes)
-        ? bytes
-        : TLineBreakNormalizer::normalized(bytes);
+    done.inserted = std::move(inserted);
     if (done.removed.isEmpty() && done.inserted.isEmpty())
         return done;
 

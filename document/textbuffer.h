@@ -71,6 +71,10 @@ public:
     // Puts the bytes, with line breaks normalized, in place of [start, start + length).
     // A bound that falls between CR and LF moves outward, so a line break goes whole.
     TReplaced replace(qsizetype start, qsizetype length, const QByteArray &bytes);
+    // The same for bytes whose line breaks are all CR LF already, with no lone CR or LF (as
+    // TByteText::fromUnicode() and the buffer itself give them): they go in as they are, not
+    // looked through again, and are moved into what comes back rather than copied.
+    TReplaced replaceWithCrLfBytes(qsizetype start, qsizetype length, QByteArray &&bytes);
 
     // Loading: appends bytes through the normalizer (which may hold back a final CR) and
     // indexes them. reserve() makes room beforehand, so a file of known size is not copied
@@ -104,6 +108,7 @@ private:
     void indexAppended(qsizetype from);
     void makeRoom(qsizetype pieceSize);
     void recomputeWidest();
+    TReplaced replaceNormalized(qsizetype start, qsizetype length, QByteArray &&inserted);
 
     QByteArray FBytes;
     std::vector<TChunk> FChunks; // never empty; the first starts at 0

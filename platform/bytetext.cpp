@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bytetext.h"
 
+#include <QtAlgorithms>
 #include <QtEndian>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -80,41 +77,20 @@ const TReverse &reverse()
     return table;
 }
 
-// How many units of the text are CR or LF: each gives at most two bytes, every other unit
-// at most one.
-qsizetype lineBreakUnits(const char16_t *in, qsizetype n)
-{
-    qsizetype count = 0;
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    const __m128i crs = _mm_set1_epi16(u'\r');
-    const __m128i lfs = _mm_set1_epi16(u'\n');
-    while (n - i >= 8) {
-        // Eight counts of up to 0x7FFF, one a lane, added up every 0x7FFF rounds.
-        __m128i counts = _mm_setzero_si128();
-        const qsizetype rounds = std::min<qsizetype>((n - i) / 8, 0x7FFF);
-        for (qsizetype r = 0; r < rounds; ++r, i += 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
-            const __m128i breaks
-                = _mm_or_si128(_mm_cmpeq_epi16(units, crs), _mm_cmpeq_epi16(units, lfs));
-            counts = _mm_sub_epi16(counts, breaks); // a hit is -1
-        }
-        const __m128i pairs = _mm_madd_epi16(counts, _mm_set1_epi16(1));
-        alignas(16) qint32 sums[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(sums), pairs);
-        count += qsizetype(sums[0]) + sums[1] + sums[2] + sums[3];
-    }
-#endif
-    for (; i < n; ++i)
-        count += in[i] == u'\r' || in[i] == u'\n';
-    return count;
-}
-
-// Whether one of the eight bytes of the word is 0.
-inline bool hasZeroByte(quint64 word)
+// The high bit of every byte of the word that is 0; bits above the lowest are not exact (a
+// byte 0x01 above a 0 may be marked too), so only the lowest marks a 0 for certain.
+inline quint64 zeroBytes(quint64 word)
 {
     constexpr quint64 kOnes = 0x0101010101010101ULL;
-    return ((word - kOnes) & ~word & (kOnes << 7)) != 0;
+    return (word - kOnes) & ~word & (kOnes << 7);
+}
+
+// The bytes of the eight units from in, the first unit's in the lowest byte of the word.
+inline quint64 bytesOfUnits(const uchar *table, const char16_t *in)
+{
+    return quint64(table[in[0]]) | quint64(table[in[1]]) << 8 | quint64(table[in[2]]) << 16
+        | quint64(table[in[3]]) << 24 | quint64(table[in[4]]) << 32 | quint64(table[in[5]]) << 40
+        | quint64(table[in[6]]) << 48 | quint64(table[in[7]]) << 56;
 }
 
 TByteText::TUnitTable makeCp437Units()
@@ -180,47 +156,63 @@ QByteArray fromUnicode(QStringView text, const TUnitTable &units, qsizetype *ski
 {
     const char16_t *const in = text.utf16();
     const qsizetype n = text.size();
-    QByteArray bytes(n + lineBreakUnits(in, n), Qt::Uninitialized);
-    uchar *const out = reinterpret_cast<uchar *>(bytes.data());
+    // Every unit gives at most one byte but a lone CR or LF, which gives two. Text from
+    // elsewhere mostly breaks its lines with lone LFs, so room for a line break every 16
+    // characters is made at first, and more when the text needs it.
+    QByteArray bytes(n + n / 16 + 16, Qt::Uninitialized);
+    qsizetype room = bytes.size();
+    uchar *out = reinterpret_cast<uchar *>(bytes.data());
     const uchar *const table = units.bytes.data();
     qsizetype o = 0;
     qsizetype lost = 0;
     qsizetype i = 0;
     while (i < n) {
-        // Eight characters that all have a byte go at once; a group with a line break or a
-        // character without a byte goes one by one.
-        if (n - i >= 8) {
-            quint64 word = 0;
-            for (int k = 0; k < 8; ++k)
-                word |= quint64(table[in[i + k]]) << (8 * k);
-            if (!hasZeroByte(word)) {
-                word = qToLittleEndian(word); // the first character's byte first
-                std::memcpy(out + o, &word, 8);
-                o += 8;
-                i += 8;
-                continue;
+        // Sixteen characters at once: their bytes are written, and those up to the first one
+        // that needs a closer look (a line break, a character without a byte) are kept.
+        const qsizetype lastRun = n - 16;
+        const qsizetype lastRoom = room - 16;
+        while (i <= lastRun && o <= lastRoom) {
+            const quint64 first = bytesOfUnits(table, in + i);
+            const quint64 second = bytesOfUnits(table, in + i + 8);
+            const quint64 ordered[2] = {qToLittleEndian(first), qToLittleEndian(second)};
+            std::memcpy(out + o, ordered, 16); // the first character's byte first
+            const quint64 zerosFirst = zeroBytes(first);
+            const quint64 zerosSecond = zeroBytes(second);
+            if (zerosFirst | zerosSecond) {
+                const qsizetype kept = zerosFirst ? qCountTrailingZeroBits(zerosFirst) / 8
+                                                  : 8 + qCountTrailingZeroBits(zerosSecond) / 8;
+                o += kept;
+                i += kept;
+                break;
             }
+            o += 16;
+            i += 16;
         }
-        const qsizetype stop = std::min(i + 8, n);
-        while (i < stop) {
-            const char16_t c = in[i];
-            if (const uchar byte = table[c]) {
-                out[o++] = byte;
-            } else if (c == u'\r' || c == u'\n') {
-                if (c == u'\r' && i + 1 < n && in[i + 1] == u'\n')
-                    ++i;
-                out[o++] = '\r';
-                out[o++] = '\n';
-            } else if (c == 0 && units.nulIsByte0) {
-                out[o++] = 0;
-            } else {
-                // A character beyond U+FFFF is two code units and one character left out.
-                if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(in[i + 1]))
-                    ++i;
-                ++lost;
-            }
-            ++i;
+        if (i >= n)
+            break;
+        // One character that needs a closer look, or one of the last fifteen.
+        if (room - o < 16 && room - o < 2 * (n - i)) { // the rest may need more room
+            room += room / 2 + 16;
+            bytes.resize(room);
+            out = reinterpret_cast<uchar *>(bytes.data());
         }
+        const char16_t c = in[i];
+        if (const uchar byte = table[c]) {
+            out[o++] = byte;
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < n && in[i + 1] == u'\n')
+                ++i;
+            out[o++] = '\r';
+            out[o++] = '\n';
+        } else if (c == 0 && units.nulIsByte0) {
+            out[o++] = 0;
+        } else {
+            // A character beyond U+FFFF is two code units and one character left out.
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(in[i + 1]))
+                ++i;
+            ++lost;
+        }
+        ++i;
     }
     bytes.truncate(o);
     if (skipped)

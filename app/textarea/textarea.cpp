@@ -642,10 +642,11 @@ bool TTextArea::beginUserEdit()
     return true;
 }
 
-void TTextArea::userReplace(qsizetype start, qsizetype end, const QByteArray &bytes,
+void TTextArea::userReplace(qsizetype start, qsizetype end, QByteArray &&bytes,
                             TUndoHistory::TKind kind)
 {
-    const TTextBuffer::TReplaced done = FDocument->replace(start, end - start, bytes, kind);
+    const TTextBuffer::TReplaced done
+        = FDocument->replaceWithCrLfBytes(start, end - start, std::move(bytes), kind);
     if (done.removed.isEmpty() && done.inserted.isEmpty())
         return;
     afterEdit(done.start + done.inserted.size());
@@ -680,17 +681,19 @@ void TTextArea::typeText(const QString &text)
 {
     if (!beginUserEdit())
         return;
-    const QByteArray bytes = bytesOfUserText(text);
+    QByteArray bytes = bytesOfUserText(text);
     if (!bytes.isEmpty())
-        userReplace(selectionStart(), selectionEnd(), bytes, TUndoHistory::TKind::Typing);
+        userReplace(selectionStart(), selectionEnd(), std::move(bytes),
+                    TUndoHistory::TKind::Typing);
 }
 
 void TTextArea::replaceRange(qsizetype start, qsizetype end, const QString &text)
 {
     if (!beginUserEdit())
         return;
-    const QByteArray bytes = bytesOfUserText(text);
-    userReplace(std::min(start, end), std::max(start, end), bytes, TUndoHistory::TKind::Other);
+    QByteArray bytes = bytesOfUserText(text);
+    userReplace(std::min(start, end), std::max(start, end), std::move(bytes),
+                TUndoHistory::TKind::Other);
 }
 
 // A middle click: the primary selection goes in where the mouse is, and the caret behind it.
@@ -703,9 +706,9 @@ void TTextArea::pastePrimaryAt(qsizetype pos)
     if (!beginUserEdit())
         return;
     moveCaret(pos, false);
-    const QByteArray bytes = bytesOfUserText(text);
+    QByteArray bytes = bytesOfUserText(text);
     if (!bytes.isEmpty())
-        userReplace(FCaret, FCaret, bytes, TUndoHistory::TKind::Other);
+        userReplace(FCaret, FCaret, std::move(bytes), TUndoHistory::TKind::Other);
 }
 
 void TTextArea::deleteBackward(bool word)
@@ -768,9 +771,9 @@ void TTextArea::paste()
 {
     if (!beginUserEdit())
         return;
-    const QByteArray bytes = bytesOfUserText(QGuiApplication::clipboard()->text());
+    QByteArray bytes = bytesOfUserText(QGuiApplication::clipboard()->text());
     if (!bytes.isEmpty())
-        userReplace(selectionStart(), selectionEnd(), bytes, TUndoHistory::TKind::Other);
+        userReplace(selectionStart(), selectionEnd(), std::move(bytes), TUndoHistory::TKind::Other);
 }
 
 void TTextArea::deleteSelection()

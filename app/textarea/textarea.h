@@ -236,8 +236,8 @@ private:
 
     // Editing
     bool beginUserEdit();
-    void userReplace(qsizetype start, qsizetype end, const QByteArray &bytes,
-                     TUndoHistory::TKind kind);
+    // bytes: line breaks all CR LF (bytesOfUserText() gives them so), moved into the document.
+    void userReplace(qsizetype start, qsizetype end, QByteArray &&bytes, TUndoHistory::TKind kind);
     void afterEdit(qsizetype caret);
     QByteArray bytesOfUserText(const QString &text);
     void typeText(const QString &text);

@@ -626,6 +626,15 @@ std::vector<TRow> registerAll()
     add("links: scan, 3 addresses at the start/64MiB", "memchr/64MiB", false,
         benchmark::RegisterBenchmark("links: scan, 3 addresses at the start/64MiB", linkScan,
                                      true));
+    // A file this big is read in pieces on the window's thread, the way a file that no table
+    // was chosen for is read (with a table chosen, worker threads read it at once).
+    for (const bool lf : {false, true}) {
+        const std::string name = std::string("load: text area from file (wall), ")
+            + (lf ? "lone LF" : "CR LF") + "/64MiB";
+        add(name, "memchr/64MiB", false,
+            benchmark::RegisterBenchmark(name.c_str(), textAreaLoad, std::size_t(64) << 20, lf),
+            true);
+    }
     add("view: fit window size/64MiB", "memchr/64MiB", false,
         benchmark::RegisterBenchmark("view: fit window size/64MiB", fitSize));
     add("view: address under the mouse, one line/64MiB", "memchr/64MiB", false,

@@ -117,6 +117,16 @@ private slots:
                                           << QByteArray("ab") << 1;
         QTest::newRow("box drawing")
             << QStringLiteral("\u2554\u2550\u2557") << QByteArray("\xC9\xCD\xBB") << 0;
+        // More bytes than characters: the bytes outgrow the room made for them at first.
+        QTest::newRow("lines of one character")
+            << QString(QStringLiteral("a\n").repeated(300) + QStringLiteral("\u2554bcdefghijklmno"))
+            << QByteArray(QByteArray("a\r\n").repeated(300)
+                          + "\xC9"
+                            "bcdefghijklmno")
+            << 0;
+        QTest::newRow("lone CRs, a CR LF, lone LFs")
+            << QString(QStringLiteral("\r").repeated(150) + QStringLiteral("\n").repeated(150))
+            << QByteArray("\r\n").repeated(299) << 0;
     }
     void lineBreaksAndUnmappableCharacters()
     {
