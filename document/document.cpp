@@ -502,13 +502,22 @@ void TDocument::setTable(TTextEncoding table)
 // After a load: whether the file is code page 437 art misread as Windows-1252. The bytes held
 // through Windows-1252 are already those the reverse steps give; through another table (art
 // whose every character code page 437 has too, say) its file is read back through 1252.
+// Decided on the first MiB, whole lines, as the table a file is shown in: the end of a big
+// file's load must not stall the window. The repair itself reads the whole file.
 void TDocument::decideMisread()
 {
     bool misread = false;
     if (FEncoding.utf8) {
+        constexpr qsizetype kSample = qsizetype(1) << 20;
+        qsizetype size = FBuffer.size();
+        if (size > kSample) {
+            const qsizetype lineEnd = QByteArrayView(FBuffer.data(), kSample).lastIndexOf('\n');
+            size = lineEnd > 0 ? lineEnd + 1 : kSample;
+        }
+        const QByteArray sample = QByteArray::fromRawData(FBuffer.data(), size);
         misread = FEncoding.table == TTextEncoding::Windows1252
-            ? looksLikeMisreadCp437(QByteArrayView(FBuffer.data(), FBuffer.size()))
-            : misreadCp437Art(encodedForFile(FBuffer.bytes(), FEncoding)).has_value();
+            ? looksLikeMisreadCp437(sample)
+            : misreadCp437Art(encodedForFile(sample, FEncoding)).has_value();
     }
     FKeepMisreadEncoding = false;
     setMisread(misread, std::nullopt);
@@ -531,8 +540,10 @@ void TDocument::showAsRepairedCp437()
     TFileEncoding own = FEncoding;
     if (own.table != TTextEncoding::Windows1252) {
         const std::optional<TUtf8Art> art = misreadCp437Art(encodedForFile(FBuffer.bytes(), own));
-        if (!art)
+        if (!art) { // beyond its first MiB, the file is no misread art after all
+            setMisread(false, std::nullopt);
             return;
+        }
         TFileEncoding read = art->encoding;
         read.lfLineEnds = own.lfLineEnds;
         read.crLineEnds = own.crLineEnds;
