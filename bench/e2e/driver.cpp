@@ -880,7 +880,7 @@ void TBench::print(std::FILE *out)
     if (haveBig) {
         judge("64 MiB first paint: (c)/(a)", ratioOf(big, kA, &TRun::firstPaint), 5, " x",
               blank(big));
-        judge("64 MiB whole file loaded: (c)/(b)", ratioOf(big, kB, &TRun::loaded), 1.3, " x");
+        judge("64 MiB whole file loaded: (c)/(b)", ratioOf(big, kB, &TRun::loaded), 0.03, " x");
     }
     for (std::size_t c : {ten, big, bigUtf8}) {
         if (c >= FCases.size())
