@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "textbuffer.h"
 
+#include "platform/onthreads.h"
+
 #include <QtAlgorithms>
 
 #include <algorithm>
@@ -81,31 +83,6 @@ qsizetype scanLines(const char *begin, qsizetype from, qsizetype to, qsizetype &
     }
     lineStart = start - begin;
     return columns + (end - counted);
-}
-
-// Runs work(part) for the parts 0 .. parts - 1, the first on this thread and each other on a
-// thread of its own; an exception of one is thrown again here once all have ended.
-template <typename Work>
-void onThreads(std::size_t parts, Work work)
-{
-    std::vector<std::exception_ptr> failures(parts);
-    auto guarded = [&](std::size_t part) {
-        try {
-            work(part);
-        } catch (...) {
-            failures[part] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> threads;
-    for (std::size_t part = 1; part < parts; ++part)
-        threads.emplace_back(guarded, part);
-    guarded(0);
-    for (std::thread &thread : threads)
-        thread.join();
-    for (const std::exception_ptr &failure : failures) {
-        if (failure)
-            std::rethrow_exception(failure);
-    }
 }
 
 // Turns the lone CRs and LFs of the first size bytes of text into CR LF in place, from the

@@ -4,6 +4,7 @@
 #include "textbuffer.h"
 
 #include "base/errors.h"
+#include "platform/onthreads.h"
 
 #include <algorithm>
 #include <exception>
@@ -117,36 +118,19 @@ TTextBuffer TTextLoader::readWhole(const std::atomic<bool> &stop, std::atomic<qs
     bytes.reserve(size + 2);
     bytes.resize(size);
     const std::size_t parts = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
-    std::vector<std::exception_ptr> failures(parts);
-    auto readPart = [&](std::size_t part) {
-        try {
-            qsizetype at = size / qsizetype(parts) * qsizetype(part);
-            const qsizetype end
-                = part + 1 == parts ? size : size / qsizetype(parts) * qsizetype(part + 1);
-            while (at < end && !stop.load(std::memory_order_relaxed)) {
-                const qsizetype got
-                    = FFile.readAt(bytes.data() + at, std::min(end - at, kWholeReadSize), at);
-                if (got == 0) // cut short while it was read
-                    throw TFileError(changedMessage(path()));
-                at += got;
-                progress.fetch_add(got, std::memory_order_relaxed);
-            }
-        } catch (...) {
-            failures[part] = std::current_exception();
+    onThreads(parts, [&](std::size_t part) {
+        qsizetype at = size / qsizetype(parts) * qsizetype(part);
+        const qsizetype end
+            = part + 1 == parts ? size : size / qsizetype(parts) * qsizetype(part + 1);
+        while (at < end && !stop.load(std::memory_order_relaxed)) {
+            const qsizetype got
+                = FFile.readAt(bytes.data() + at, std::min(end - at, kWholeReadSize), at);
+            if (got == 0) // cut short while it was read
+                throw TFileError(changedMessage(path()));
+            at += got;
+            progress.fetch_add(got, std::memory_order_relaxed);
         }
-    };
-    {
-        std::vector<std::thread> threads;
-        for (std::size_t part = 1; part < parts; ++part)
-            threads.emplace_back(readPart, part);
-        readPart(0);
-        for (std::thread &thread : threads)
-            thread.join();
-    }
-    for (const std::exception_ptr &failure : failures) {
-        if (failure)
-            std::rethrow_exception(failure);
-    }
+    });
     if (stop.load())
         return TTextBuffer();
     // Grown while it was read: beyond the largest size, or changed.
