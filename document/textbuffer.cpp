@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
-#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
