@@ -7,9 +7,12 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck disable=SC2086
 "$here/scripts/ensure-packages.sh" $KELVANE_TEST_PACKAGES
 build="$here/build-tests"
-# Line tables (-g1) are what the sanitizers' reports need, at a sixth less compile time than
-# full debug information.
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+# clang compiles the sanitized tree in little more than half g++'s time, and loads a
+# precompiled header in a fraction of it (g++ reads all 200 MB of it for every file). Line
+# tables (-g1) are what the sanitizers' reports need, at a sixth less compile time than full
+# debug information.
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DKELVANE_TESTS=ON -DKELVANE_SANITIZE=ON -DKELVANE_WERROR=ON -DKELVANE_UNITY_BUILD=ON >/dev/null
 cmake --build "$build"
 cd "$build"

@@ -52,7 +52,8 @@ public:
     int indexOfChild(const QAccessibleInterface *child) const override;
     QAccessibleInterface *childAt(int x, int y) const override;
 
-    // QAccessibleTextInterface
+    // QAccessibleTextInterface (its text() of a range beside the widget's text() of a role)
+    using QAccessibleWidget::text;
     void selection(int selectionIndex, int *startOffset, int *endOffset) const override;
     int selectionCount() const override;
     void addSelection(int startOffset, int endOffset) override;
