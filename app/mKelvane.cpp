@@ -57,6 +57,7 @@ TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent)
     // being told of a change.
     setFont(msSansSerifFont());
     ui->setupUi(this);
+    setUpTextArea();
     // Made after the widgets, so that the document goes after the text area when the window
     // goes.
     FFile = new TDocumentFile(this, ui->meNFOFile, ui->sbarMain);
@@ -107,19 +108,22 @@ const QList<QByteArray> &TKelvane::hyperlinks() const
     return FLinkMenu->links();
 }
 
-void TKelvane::setUpWindow()
+// The text area takes the display face, registered by now, before anything asks for its
+// cells: the face is the only font it ever measures.
+void TKelvane::setUpTextArea()
 {
-    setWindowIcon(kelvaneIcon());
-    applyFlatTooltips();
-
-    // The display face, registered by now, comes before the Terminal face of the window's
-    // design, so that no font is loaded only to be replaced when the form is created.
     QFont textFont;
-    textFont.setFamilies({nfoFontFaceName(), QStringLiteral("Terminal")});
+    textFont.setFamily(nfoFontFaceName());
     textFont.setPixelSize(12);
     ui->meNFOFile->setFont(textFont);
     ui->meNFOFile->setTextColor(QColor(192, 192, 192));
     ui->meNFOFile->setBackgroundColor(Qt::black);
+}
+
+void TKelvane::setUpWindow()
+{
+    setWindowIcon(kelvaneIcon());
+    applyFlatTooltips();
 
     // The desktop's substitute for the dialog font may be wider than the one the style bar
     // was laid out for: let the caption of chkInvert use the rest of the panel then.
@@ -303,9 +307,6 @@ void TKelvane::FormCreate()
     // the face registered from the program's own copy serves all the same.
     if (FFont.hasFolder())
         guarded(this, [this] { InstallNfoFont(kNfoFontResource); });
-    QFont font = ui->meNFOFile->font();
-    font.setFamily(nfoFontFaceName());
-    ui->meNFOFile->setFont(font);
     setAcceptDrops(true);
     FFile->setModified(false);
 }

@@ -117,6 +117,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void setUpTextArea();
     void setUpWindow();
     void setUpImages();
     void setUpToolBar();
