@@ -1545,6 +1545,9 @@ qsizetype TTextArea::firstVisibleColumn() const
 
 void TTextArea::fontChanged()
 {
+    // Nothing measured yet, nothing to measure again: the font is measured when first needed.
+    if (FFontUnmeasured)
+        return;
     FFontUnmeasured = true;
     updateScrollBars();
     viewport()->update();
