@@ -29,6 +29,7 @@
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -44,22 +45,30 @@ const QString kNfoFontResource = QStringLiteral("NFOFONT");
 
 } // namespace
 
-TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent)
+TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent,
+                   const std::function<void()> &beforeFirstFont)
     : QMainWindow(parent), ui(std::make_unique<Ui::TKelvane>()), FFolders(folders),
       FStyleStore(folders.programFolder), FFont(folders.tempFolder), FDialogs(this, *this)
 {
+    // Set before the widgets are made, which then take it as they are made instead of each
+    // being told of a change.
+    setFont(msSansSerifFont());
+    // The widgets of the design are made without loading a font (the status bar, which
+    // measures its font as it is made, comes below): the start lets Fontconfig read its
+    // configuration meanwhile and waits for it only now.
+    ui->setupUi(this);
+    if (beforeFirstFont)
+        beforeFirstFont();
     // The display face is registered (from the program's own copy) before any font is
     // loaded: a registration empties Qt's font cache, and every font loaded before it would
     // be loaded again. FormCreate extracts and counts the font file as before; registering
     // again there changes nothing.
     registerNfoFont(QString(), kNfoFontResource);
-    // Set before the widgets are made, which then take it as they are made instead of each
-    // being told of a change.
-    setFont(msSansSerifFont());
-    ui->setupUi(this);
+    setUpStatusBar();
+    setUpTextArea();
     // Made after the widgets, so that the document goes after the text area when the window
     // goes.
-    FFile = new TDocumentFile(this, ui->meNFOFile, ui->sbarMain);
+    FFile = new TDocumentFile(this, ui->meNFOFile, sbarMain);
     setUpWindow();
     document()->setText(startupText());
     connectHandlers();
@@ -107,19 +116,32 @@ const QList<QByteArray> &TKelvane::hyperlinks() const
     return FLinkMenu->links();
 }
 
-void TKelvane::setUpWindow()
+// The status bar, the last of the window's parts in the design's order.
+void TKelvane::setUpStatusBar()
 {
-    setWindowIcon(kelvaneIcon());
-    applyFlatTooltips();
+    sbarMain = new QStatusBar(this);
+    sbarMain->setObjectName(QStringLiteral("sbarMain"));
+    sbarMain->setMinimumSize(0, 19);
+    sbarMain->setMaximumSize(QWIDGETSIZE_MAX, 19);
+    setStatusBar(sbarMain);
+}
 
-    // The display face, registered by now, comes before the Terminal face of the window's
-    // design, so that no font is loaded only to be replaced when the form is created.
+// The text area takes the display face, registered by now, before anything asks for its
+// cells: the face is the only font it ever measures.
+void TKelvane::setUpTextArea()
+{
     QFont textFont;
-    textFont.setFamilies({nfoFontFaceName(), QStringLiteral("Terminal")});
+    textFont.setFamily(nfoFontFaceName());
     textFont.setPixelSize(12);
     ui->meNFOFile->setFont(textFont);
     ui->meNFOFile->setTextColor(QColor(192, 192, 192));
     ui->meNFOFile->setBackgroundColor(Qt::black);
+}
+
+void TKelvane::setUpWindow()
+{
+    setWindowIcon(kelvaneIcon());
+    applyFlatTooltips();
 
     // The desktop's substitute for the dialog font may be wider than the one the style bar
     // was laid out for: let the caption of chkInvert use the rest of the panel then.
@@ -128,9 +150,9 @@ void TKelvane::setUpWindow()
         ui->chkInvert->resize(qMin(ui->chkInvert->sizeHint().width(), invertRoom),
                               ui->chkInvert->height());
 
-    ui->sbarMain->setFont(msSansSerifFont());
-    ui->sbarMain->showMessage(kReady);
-    FHints = new TStatusHints(this, ui->sbarMain);
+    sbarMain->setFont(msSansSerifFont());
+    sbarMain->showMessage(kReady);
+    FHints = new TStatusHints(this, sbarMain);
     FRecentMenu = new TRecentMenu(settingsFile(), ui->mmiRecentFiles, this);
 
     setUpImages();
@@ -211,7 +233,7 @@ void TKelvane::setUpToolBar()
     const auto buttonOf = [this](QAction *action) {
         return qobject_cast<QToolButton *>(ui->tbarMain->widgetForAction(action));
     };
-    FPalette = new TPaletteCommands(this, buttonOf(ui->tbtCharset), ui->sbarMain, ui->meNFOFile,
+    FPalette = new TPaletteCommands(this, buttonOf(ui->tbtCharset), sbarMain, ui->meNFOFile,
                                     ui->tbtToggleReadOnly);
     FLinkMenu = new TLinkMenu(this, ui->tbtHyperLinks, buttonOf(ui->tbtHyperLinks), FHints);
 }
@@ -303,9 +325,6 @@ void TKelvane::FormCreate()
     // the face registered from the program's own copy serves all the same.
     if (FFont.hasFolder())
         guarded(this, [this] { InstallNfoFont(kNfoFontResource); });
-    QFont font = ui->meNFOFile->font();
-    font.setFamily(nfoFontFaceName());
-    ui->meNFOFile->setFont(font);
     setAcceptDrops(true);
     FFile->setModified(false);
 }
@@ -371,7 +390,7 @@ void TKelvane::meNFOFileChange()
 // The text area has beeped; the status bar says why, naming the document's table.
 void TKelvane::meNFOFileCharactersRefused(qsizetype count)
 {
-    ui->sbarMain->showMessage(refusedCharactersNote(ui->meNFOFile->table(), count));
+    sbarMain->showMessage(refusedCharactersNote(ui->meNFOFile->table(), count));
 }
 
 // A key meant to change the text met the read-only state: the text area has beeped, the

@@ -41,11 +41,13 @@
 
 #include "platform/textencoding.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QAction;
 class QPainter;
+class QStatusBar;
 class TColorEditor;
 class TDocument;
 class TDocumentFile;
@@ -78,7 +80,10 @@ class TKelvane : public QMainWindow, public TStyleHost
 public:
     // Builds the window and runs its creation steps. Its dialogs are made when first asked for
     // (TWindowDialogs).
-    explicit TKelvane(const TKelvaneFolders &folders, QWidget *parent = nullptr);
+    // beforeFirstFont runs once the widgets that need no font are made, before the first
+    // font is asked for (the start waits there for Fontconfig).
+    explicit TKelvane(const TKelvaneFolders &folders, QWidget *parent = nullptr,
+                      const std::function<void()> &beforeFirstFont = {});
     ~TKelvane() override;
 
     // Loads a file as the new document; asks nothing and records nothing. It is read as the
@@ -117,6 +122,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void setUpStatusBar();
+    void setUpTextArea();
     void setUpWindow();
     void setUpImages();
     void setUpToolBar();
@@ -181,6 +188,7 @@ private:
     void mmiEncodingClick(TEncodingChoice choice);
 
     std::unique_ptr<Ui::TKelvane> ui;
+    QStatusBar *sbarMain = nullptr; // made after the design's widgets (setUpStatusBar)
     TKelvaneFolders FFolders;
     TDocumentFile *FFile = nullptr; // the document meNFOFile shows and edits, its file and saves
     TStyleStore FStyleStore; // the style file of the program folder, one style per item of

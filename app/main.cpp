@@ -7,6 +7,7 @@
 #include "settings/settingsfolder.h"
 #include "widgets/kelvanestyle.h"
 
+#include <QAccessible>
 #include <QApplication>
 
 #include <cerrno>
@@ -82,15 +83,19 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("kelvane"));
     QApplication::setApplicationVersion(applicationVersion());
 
+    // The desktop's accessibility bridge is started now: it first looks for the session bus,
+    // which may start a helper program and wait for it. That wait goes by beside Fontconfig
+    // instead of when the menu bar is made.
+    QAccessible::isActive();
+
     TKelvaneFolders folders;
     // kelvane.ini and the style files: beside the program when this user may write there,
     // else in the user's own configuration folder.
     folders.programFolder = settingsFolder();
     folders.tempFolder = startTempFolder();
 
-    fontConfig.wait();
-    const std::unique_ptr<TKelvane> window
-        = startKelvane(folders, commandLine.file, commandLine.encoding);
+    const std::unique_ptr<TKelvane> window = startKelvane(
+        folders, commandLine.file, commandLine.encoding, [&fontConfig] { fontConfig.wait(); });
     showCentred(*window);
     return QApplication::exec();
 }

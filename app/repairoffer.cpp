@@ -12,8 +12,19 @@
 #include <QToolButton>
 
 TRepairOffer::TRepairOffer(QWidget *window, QStatusBar *bar, TDocument *document)
-    : QObject(window), FWindow(window), FDocument(document), sbtShowRepaired(new QToolButton(bar))
+    : QObject(window), FWindow(window), FBar(bar), FDocument(document)
 {
+    connect(FDocument, &TDocument::repairChanged, this, &TRepairOffer::update);
+    connect(FDocument, &TDocument::loadStarted, this, &TRepairOffer::update);
+    connect(FDocument, &TDocument::restored, this, &TRepairOffer::update);
+    update();
+}
+
+// The button is made when first offered, in front of the other permanent parts of the status
+// bar, where it stands from the start.
+void TRepairOffer::makeButton()
+{
+    sbtShowRepaired = new QToolButton(FBar);
     sbtShowRepaired->setObjectName(QStringLiteral("sbtShowRepaired"));
     // Alt+R presses it while it shows.
     sbtShowRepaired->setText(QStringLiteral("Show as &repaired code page 437"));
@@ -29,18 +40,18 @@ TRepairOffer::TRepairOffer(QWidget *window, QStatusBar *bar, TDocument *document
     sbtShowRepaired->setAccessibleName(QStringLiteral("Show as repaired code page 437"));
     sbtShowRepaired->setAccessibleDescription(why);
     sbtShowRepaired->hide();
-    bar->addPermanentWidget(sbtShowRepaired);
+    FBar->insertPermanentWidget(0, sbtShowRepaired);
     connect(sbtShowRepaired, &QToolButton::clicked, this,
-            guardedSlot(window, this, &TRepairOffer::sbtShowRepairedClick));
-    connect(FDocument, &TDocument::repairChanged, this, &TRepairOffer::update);
-    connect(FDocument, &TDocument::loadStarted, this, &TRepairOffer::update);
-    connect(FDocument, &TDocument::restored, this, &TRepairOffer::update);
-    update();
+            guardedSlot(FWindow, this, &TRepairOffer::sbtShowRepairedClick));
 }
 
 void TRepairOffer::update()
 {
-    sbtShowRepaired->setVisible(FDocument->canShowAsRepairedCp437());
+    const bool offered = FDocument->canShowAsRepairedCp437();
+    if (offered && !sbtShowRepaired)
+        makeButton();
+    if (sbtShowRepaired)
+        sbtShowRepaired->setVisible(offered);
 }
 
 void TRepairOffer::sbtShowRepairedClick()

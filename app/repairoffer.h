@@ -26,10 +26,12 @@ public:
     void askSaveEncoding();
 
 private:
+    void makeButton();
     void update();
     void sbtShowRepairedClick();
 
     QWidget *FWindow;
+    QStatusBar *FBar;
     TDocument *FDocument;
-    QToolButton *sbtShowRepaired;
+    QToolButton *sbtShowRepaired = nullptr; // made when first offered
 };

@@ -55,9 +55,10 @@ QString startTempFolder()
 }
 
 std::unique_ptr<TKelvane> startKelvane(const TKelvaneFolders &folders, const QString &file,
-                                       std::optional<TEncodingChoice> encoding)
+                                       std::optional<TEncodingChoice> encoding,
+                                       const std::function<void()> &beforeFirstFont)
 {
-    auto kelvane = std::make_unique<TKelvane>(folders);
+    auto kelvane = std::make_unique<TKelvane>(folders, nullptr, beforeFirstFont);
     kelvane->setEncodingChoice(encoding);
     if (!file.isEmpty()) {
         TKelvane *window = kelvane.get();

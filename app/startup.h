@@ -7,13 +7,15 @@
 
 #include "app/mKelvane.h"
 
+#include <functional>
 #include <memory>
 #include <thread>
 
 // Fontconfig reads its configuration and its font caches the first time a font is asked for:
 // close to half of what the start of an empty window costs. The program has that done on a
-// thread of its own from its first moments, while Qt connects to the display; wait() (and the
-// destructor) returns once it is done, and the window asks for its first font after it.
+// thread of its own from its first moments, while Qt connects to the display and the window
+// makes its widgets; wait() (and the destructor) returns once it is done, and the window asks
+// for its first font after it.
 // Fontconfig may be called from any thread: a font asked for before it is done is found all
 // the same, Fontconfig then reading its configuration twice and keeping one.
 class TFontConfigStart
@@ -40,9 +42,11 @@ QString startTempFolder();
 
 // Start-up up to the message loop: the main window (its creation steps run; its dialogs are
 // made when first asked for), then the file named on the command line, if any. A file that
-// cannot be read is reported and the start-up text stays.
+// cannot be read is reported and the start-up text stays. beforeFirstFont runs while the
+// window is made, before it asks for its first font (TKelvane).
 std::unique_ptr<TKelvane> startKelvane(const TKelvaneFolders &folders, const QString &file,
-                                       std::optional<TEncodingChoice> encoding = std::nullopt);
+                                       std::optional<TEncodingChoice> encoding = std::nullopt,
+                                       const std::function<void()> &beforeFirstFont = {});
 
 // Shows the window centred on its screen at the size it took from the settings, or maximized
 // when the settings say so; restored, it comes back centred at that size.

@@ -28,9 +28,9 @@ constexpr int kFitPasses = 2;
 TViewCommands::TViewCommands(TKelvane &window, Ui::TKelvane &ui, TStatusHints &hints,
                              TCharsetPalette &palette)
     : QObject(&window), FWindow(window), ui(ui), FHints(hints), FPalette(palette),
-      FStatus(new TDocumentStatus(ui.sbarMain))
+      FStatus(new TDocumentStatus(window.statusBar()))
 {
-    ui.sbarMain->addPermanentWidget(FStatus);
+    window.statusBar()->addPermanentWidget(FStatus);
     connectHandlers();
     showState();
 }

@@ -79,6 +79,26 @@ TFindBar::TFindBar(TTextArea *textArea, QWidget *parent)
     setObjectName(QStringLiteral("paFind"));
     setAccessibleName(QStringLiteral("Find bar"));
 
+    FSearchTimer.setInterval(0);
+    connect(&FSearchTimer, &QTimer::timeout, this, [this] { guarded(this, [&] { searchOn(); }); });
+    // A search runs over the text it began with: a text replaced or edited ends it.
+    TDocument *document = FTextArea->document();
+    connect(document, &TDocument::reset, this, &TFindBar::cancelSearch);
+    connect(document, &TDocument::restored, this, &TFindBar::cancelSearch);
+    connect(document, &TDocument::edited, this, &TFindBar::cancelSearch);
+}
+
+// The controls are made when the bar first shows: a window starts with the bar hidden, and
+// making its field loads a font.
+void TFindBar::setVisible(bool visible)
+{
+    if (visible && !edFind)
+        makeControls();
+    QWidget::setVisible(visible);
+}
+
+void TFindBar::makeControls()
+{
     auto *caption = new QLabel(QStringLiteral("Find:"), this);
     edFind = new QLineEdit(this);
     edFind->setObjectName(QStringLiteral("edFind"));
@@ -95,7 +115,7 @@ TFindBar::TFindBar(TTextArea *textArea, QWidget *parent)
     btFindNext
         = makeButton(this, "btFindNext", QStringLiteral("Next"), QStringLiteral("Find next"),
                      QStringLiteral("Find next (F3)"), QStringLiteral("Find the next place."));
-    lbFindNote = new QLabel(this);
+    lbFindNote = new QLabel(FRefused, this);
     lbFindNote->setObjectName(QStringLiteral("lbFindNote"));
     lbFindNote->setAccessibleName(QStringLiteral("Find result"));
     btFindClose = makeButton(this, "btFindClose", QString(QChar(0x00D7)),
@@ -125,14 +145,6 @@ TFindBar::TFindBar(TTextArea *textArea, QWidget *parent)
     connect(btFindPrevious, &QToolButton::clicked, this,
             [this] { guarded(this, [&] { findPrevious(); }); });
     connect(btFindClose, &QToolButton::clicked, this, &TFindBar::closeBar);
-
-    FSearchTimer.setInterval(0);
-    connect(&FSearchTimer, &QTimer::timeout, this, [this] { guarded(this, [&] { searchOn(); }); });
-    // A search runs over the text it began with: a text replaced or edited ends it.
-    TDocument *document = FTextArea->document();
-    connect(document, &TDocument::reset, this, &TFindBar::cancelSearch);
-    connect(document, &TDocument::restored, this, &TFindBar::cancelSearch);
-    connect(document, &TDocument::edited, this, &TFindBar::cancelSearch);
 }
 
 TFindBar::~TFindBar() = default;
@@ -182,7 +194,7 @@ void TFindBar::setPace(qsizetype sliceBytes, qint64 turnMs)
 
 QString TFindBar::note() const
 {
-    return lbFindNote->text();
+    return lbFindNote ? lbFindNote->text() : QString();
 }
 
 bool TFindBar::eventFilter(QObject *watched, QEvent *event)
@@ -280,5 +292,6 @@ void TFindBar::cancelSearch()
 // Notes on the search go before the one on characters taken out of the field.
 void TFindBar::setNote(const QString &note)
 {
-    lbFindNote->setText(note.isEmpty() ? FRefused : note);
+    if (lbFindNote)
+        lbFindNote->setText(note.isEmpty() ? FRefused : note);
 }

@@ -53,10 +53,13 @@ public:
     // event loop (0: one step per turn), so that a test sees a search go on over many turns.
     void setPace(qsizetype sliceBytes, qint64 turnMs);
 
+    void setVisible(bool visible) override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void makeControls();
     void edFindEdited(const QString &text);
     void startSearch(qsizetype from, TDirection direction);
     void searchOn();
@@ -65,11 +68,12 @@ private:
     void setNote(const QString &note);
 
     TTextArea *FTextArea;
-    QLineEdit *edFind;
-    QToolButton *btFindPrevious;
-    QToolButton *btFindNext;
-    QToolButton *btFindClose;
-    QLabel *lbFindNote;
+    // Made when the bar first shows.
+    QLineEdit *edFind = nullptr;
+    QToolButton *btFindPrevious = nullptr;
+    QToolButton *btFindNext = nullptr;
+    QToolButton *btFindClose = nullptr;
+    QLabel *lbFindNote = nullptr;
     QByteArray FNeedle; // the field's text as the bytes of the document's table
     QString FRefused; // the note on characters taken out of the field, until the next edit
     std::optional<TSliceSearch> FSearch; // the search in progress

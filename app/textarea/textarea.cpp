@@ -190,16 +190,14 @@ TTextArea::TTextArea(QWidget *parent)
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
     // The display font may be registered after the font was set: measure the cells again.
-    connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, [this] {
-        updateMetrics();
-        updateScrollBars();
-        viewport()->update();
-    });
+    connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, &TTextArea::fontChanged);
     FOwnDocument = std::make_unique<TDocument>();
     FDocument = FOwnDocument.get();
     connectDocument();
-    updateMetrics();
-    updateScrollBars();
+    // An empty document at any size; the font is measured when it is first needed, by then
+    // the one the window gives.
+    horizontalScrollBar()->setRange(0, 0);
+    verticalScrollBar()->setRange(0, 0);
 }
 
 TTextArea::~TTextArea()
@@ -387,7 +385,7 @@ void TTextArea::setZoom(int zoom)
     // Each step would otherwise start from the caret cell's corner on the grid the last one
     // left, and the view would drift.
     const QRect caret = rasterCaretRect();
-    const QRect cell = toViewport(QRect(caret.topLeft(), QSize(FCellWidth, FLineHeight)));
+    const QRect cell = toViewport(QRect(caret.topLeft(), QSize(cellWidth(), lineHeight())));
     const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     const bool again = FZoomAnchor.caret == FCaret && FZoomAnchor.scroll == scroll
         && cell.contains(FZoomAnchor.point);
@@ -407,8 +405,8 @@ void TTextArea::zoomAround(int zoom, const QPoint &point)
     const bool caretInView = isCaretInView();
     const auto cellAt = [this](const QPoint &at) {
         const QPoint raster = toRaster(at);
-        return QPoint(raster.x() >= 0 ? raster.x() / FCellWidth : -1,
-                      raster.y() >= 0 ? raster.y() / FLineHeight : -1);
+        return QPoint(raster.x() >= 0 ? raster.x() / cellWidth() : -1,
+                      raster.y() >= 0 ? raster.y() / lineHeight() : -1);
     };
     const QPoint before = cellAt(point);
     const qsizetype line = firstVisibleLine() + before.y();
@@ -438,8 +436,8 @@ QSize TTextArea::fittingViewportSize() const
         return int(
             std::min<qreal>(std::ceil(device / scale - kPixelSlack) + slack, QWIDGETSIZE_MAX));
     };
-    return QSize(length(buffer().widestLine() + 1, FCellWidth),
-                 length(buffer().lineCount(), FLineHeight));
+    return QSize(length(buffer().widestLine() + 1, cellWidth()),
+                 length(buffer().lineCount(), lineHeight()));
 }
 
 // ---- Caret and selection
@@ -622,11 +620,11 @@ qsizetype TTextArea::positionAt(const QPoint &point) const
 {
     const QPoint raster = toRaster(point);
     const int y = raster.y();
-    const qsizetype row = y >= 0 ? y / FLineHeight : (y - FLineHeight + 1) / FLineHeight;
+    const qsizetype row = y >= 0 ? y / lineHeight() : (y - lineHeight() + 1) / lineHeight();
     const qsizetype line
         = std::clamp<qsizetype>(firstVisibleLine() + row, 0, buffer().lineCount() - 1);
     const qsizetype column
-        = firstVisibleColumn() + (std::max(raster.x(), 0) + FCellWidth / 2) / FCellWidth;
+        = firstVisibleColumn() + (std::max(raster.x(), 0) + cellWidth() / 2) / cellWidth();
     return buffer().positionAtColumn(line, column);
 }
 
@@ -1175,8 +1173,8 @@ QRect TTextArea::rasterCaretRect() const
     qsizetype column = buffer().columnOf(buffer().lineStart(line), FCaret);
     if (!FPreedit.isEmpty())
         column += std::max<qsizetype>(FPreeditCursor, 0);
-    return QRect(clampedInt((column - firstVisibleColumn()) * FCellWidth),
-                 clampedInt((line - firstVisibleLine()) * FLineHeight), kCaretWidth, FLineHeight);
+    return QRect(clampedInt((column - firstVisibleColumn()) * cellWidth()),
+                 clampedInt((line - firstVisibleLine()) * lineHeight()), kCaretWidth, lineHeight());
 }
 
 // The caret's place in the viewport.
@@ -1205,7 +1203,7 @@ QVariant TTextArea::inputMethodQuery(Qt::InputMethodQuery query) const
         return caretRect().translated(viewport()->geometry().topLeft());
     case Qt::ImAnchorRectangle: {
         const QRect anchor = rasterCellRect(FAnchor);
-        return toViewport(QRect(anchor.topLeft(), QSize(kCaretWidth, FLineHeight)))
+        return toViewport(QRect(anchor.topLeft(), QSize(kCaretWidth, lineHeight())))
             .translated(viewport()->geometry().topLeft());
     }
     case Qt::ImInputItemClipRectangle:
@@ -1438,11 +1436,8 @@ void TTextArea::timerEvent(QTimerEvent *event)
 
 void TTextArea::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange) {
-        updateMetrics();
-        updateScrollBars();
-        viewport()->update();
-    }
+    if (event->type() == QEvent::FontChange)
+        fontChanged();
     QAbstractScrollArea::changeEvent(event);
 }
 
@@ -1461,18 +1456,18 @@ void TTextArea::scrollContentsBy(int, int)
 
 int TTextArea::visibleLines() const
 {
-    return std::max(1, rasterSize().height() / FLineHeight);
+    return std::max(1, rasterSize().height() / lineHeight());
 }
 
 qsizetype TTextArea::lineCountInView() const
 {
-    const qsizetype inView = (rasterSize().height() + FLineHeight - 1) / FLineHeight;
+    const qsizetype inView = (rasterSize().height() + lineHeight() - 1) / lineHeight();
     return std::max<qsizetype>(1, std::min(inView, buffer().lineCount() - firstVisibleLine()));
 }
 
 int TTextArea::visibleColumns() const
 {
-    return std::max(1, rasterSize().width() / FCellWidth);
+    return std::max(1, rasterSize().width() / cellWidth());
 }
 
 // Device pixels per font pixel: the zoom times the screen's scale, rounded down to a whole
@@ -1534,8 +1529,8 @@ QRect TTextArea::toViewport(const QRect &raster) const
 bool TTextArea::isCaretInView() const
 {
     const QRect caret = rasterCaretRect();
-    return caret.top() >= 0 && caret.left() >= 0 && caret.top() < visibleLines() * FLineHeight
-        && caret.left() < visibleColumns() * FCellWidth;
+    return caret.top() >= 0 && caret.left() >= 0 && caret.top() < visibleLines() * lineHeight()
+        && caret.left() < visibleColumns() * cellWidth();
 }
 
 qsizetype TTextArea::firstVisibleLine() const
@@ -1548,8 +1543,19 @@ qsizetype TTextArea::firstVisibleColumn() const
     return horizontalScrollBar()->value();
 }
 
-void TTextArea::updateMetrics()
+void TTextArea::fontChanged()
 {
+    // Nothing measured yet, nothing to measure again: the font is measured when first needed.
+    if (FFontUnmeasured)
+        return;
+    FFontUnmeasured = true;
+    updateScrollBars();
+    viewport()->update();
+}
+
+void TTextArea::measureFont() const
+{
+    FFontUnmeasured = false;
     FPaintFont = font();
     FPaintFont.setKerning(false);
     FPaintFont.setStyleStrategy(
@@ -1559,19 +1565,16 @@ void TTextArea::updateMetrics()
     FLineHeight = std::max(1, metrics.height());
     FAscent = metrics.ascent();
     // Whether a glyph is exactly one cell wide is asked when it is first drawn: measuring
-    // all 256 at once costs milliseconds with an outline font, and the font changes a few
-    // times while the window is made.
+    // all 256 at once costs milliseconds with an outline font.
     FGlyphFit.fill(kUnmeasured);
 }
 
-// A line is drawn in one call when all its glyphs are exactly one cell wide; other glyphs
-// (from a fallback font, or a font of fractional widths) are drawn one by one in their
-// cells, so the columns stay in line whatever the font.
 bool TTextArea::isExactGlyph(uchar byte)
 {
+    measured();
     if (FGlyphFit[byte] == kUnmeasured) {
-        const QFontMetricsF exact(FPaintFont);
-        FGlyphFit[byte] = exact.horizontalAdvance(glyphText(table(), byte)) == qreal(FCellWidth)
+        const QFontMetricsF exact(paintFont());
+        FGlyphFit[byte] = exact.horizontalAdvance(glyphText(table(), byte)) == qreal(cellWidth())
             ? kExact
             : kInexact;
     }
@@ -1631,9 +1634,9 @@ QRect TTextArea::rasterCellRect(qsizetype pos) const
     const qsizetype next = pos < buffer().size() && buffer().data()[pos] == '\t'
         ? (column / TTextBuffer::kTabWidth + 1) * TTextBuffer::kTabWidth
         : column + 1;
-    return QRect(clampedInt((column - firstVisibleColumn()) * FCellWidth),
-                 clampedInt((line - firstVisibleLine()) * FLineHeight),
-                 clampedInt((next - column) * FCellWidth), FLineHeight);
+    return QRect(clampedInt((column - firstVisibleColumn()) * cellWidth()),
+                 clampedInt((line - firstVisibleLine()) * lineHeight()),
+                 clampedInt((next - column) * cellWidth()), lineHeight());
 }
 
 qsizetype TTextArea::positionUnder(const QPoint &point) const
@@ -1641,10 +1644,10 @@ qsizetype TTextArea::positionUnder(const QPoint &point) const
     if (!viewport()->rect().contains(point))
         return -1;
     const QPoint raster = toRaster(point);
-    const qsizetype line = firstVisibleLine() + raster.y() / FLineHeight;
+    const qsizetype line = firstVisibleLine() + raster.y() / lineHeight();
     if (line >= buffer().lineCount())
         return -1;
-    const qsizetype column = firstVisibleColumn() + raster.x() / FCellWidth;
+    const qsizetype column = firstVisibleColumn() + raster.x() / cellWidth();
     const qsizetype start = buffer().lineStart(line);
     // The nearest cell edge, then the cell that holds the column.
     qsizetype pos = buffer().positionAtColumn(line, column);
@@ -1696,11 +1699,11 @@ void TTextArea::paintEvent(QPaintEvent *event)
 void TTextArea::paintText(QPainter &painter, const QRect &area)
 {
     painter.fillRect(area, FBackgroundColor);
-    painter.setFont(FPaintFont);
+    painter.setFont(paintFont());
 
     const qsizetype top = firstVisibleLine();
-    const qsizetype first = top + area.top() / FLineHeight;
-    const qsizetype last = std::min(buffer().lineCount() - 1, top + area.bottom() / FLineHeight);
+    const qsizetype first = top + area.top() / lineHeight();
+    const qsizetype last = std::min(buffer().lineCount() - 1, top + area.bottom() / lineHeight());
     const char *const data = buffer().data();
     const qsizetype size = buffer().size();
     const qsizetype preeditLine = FPreedit.isEmpty() ? -1 : buffer().lineOf(FCaret);
@@ -1710,7 +1713,7 @@ void TTextArea::paintText(QPainter &painter, const QRect &area)
             = static_cast<const char *>(std::memchr(data + start, '\n', std::size_t(size - start)));
         const qsizetype next = lf ? lf - data + 1 : size;
         const qsizetype end = lf ? next - 2 : size; // the line's CR, or the end of the text
-        const int y = clampedInt((line - top) * FLineHeight);
+        const int y = clampedInt((line - top) * lineHeight());
         if (line == preeditLine) {
             paintPreeditLine(painter, y, start, std::max(start, end), lf != nullptr);
         } else {
@@ -1746,9 +1749,9 @@ void TTextArea::underlineHoveredLink(QPainter &painter, qsizetype start, qsizety
     const qsizetype last = std::min(buffer().columnOf(start, to), left + visibleColumns() + 1);
     if (first >= last)
         return;
-    const int underline = y + FLineHeight - 1;
-    painter.fillRect(QRect(clampedInt((first - left) * FCellWidth), underline,
-                           clampedInt((last - first) * FCellWidth), 1),
+    const int underline = y + lineHeight() - 1;
+    painter.fillRect(QRect(clampedInt((first - left) * cellWidth()), underline,
+                           clampedInt((last - first) * cellWidth()), 1),
                      FTextColor);
 }
 
@@ -1783,14 +1786,15 @@ void TTextArea::paintPreeditLine(QPainter &painter, int y, qsizetype start, qsiz
               shifted(selectionEnd()));
 
     const qsizetype column = buffer().columnOf(start, FCaret) - firstVisibleColumn();
-    const int x = clampedInt(column * FCellWidth);
+    const int x = clampedInt(column * cellWidth());
     painter.setPen(FTextColor);
     for (const auto &[cell, character] : drawnAlone) {
         const char32_t c = character;
-        painter.drawText(QPoint(x + int(cell) * FCellWidth, y + FAscent), QString::fromUcs4(&c, 1));
+        painter.drawText(QPoint(x + int(cell) * cellWidth(), y + cellAscent()),
+                         QString::fromUcs4(&c, 1));
     }
-    const int underline = y + FLineHeight - 1;
-    painter.drawLine(x, underline, x + clampedInt(shift * FCellWidth) - 1, underline);
+    const int underline = y + lineHeight() - 1;
+    painter.drawLine(x, underline, x + clampedInt(shift * cellWidth()) - 1, underline);
 }
 
 // Paints the cells of one line in view: [start, end) of data is its text, hasBreak whether a
@@ -1856,26 +1860,27 @@ void TTextArea::paintLine(QPainter &painter, int y, const char *data, qsizetype 
         return;
     }
     // Selected cells are drawn inverted.
-    const int selectedX = int(selectedFrom) * FCellWidth;
+    const int selectedX = int(selectedFrom) * cellWidth();
     drawCells(painter, 0, y, cells, selectedFrom);
-    painter.fillRect(QRect(selectedX, y, int(selectedTo - selectedFrom) * FCellWidth, FLineHeight),
-                     FTextColor);
+    painter.fillRect(
+        QRect(selectedX, y, int(selectedTo - selectedFrom) * cellWidth(), lineHeight()),
+        FTextColor);
     painter.setPen(FBackgroundColor);
     drawCells(painter, selectedX, y, cells + selectedFrom, selectedTo - selectedFrom);
     painter.setPen(FTextColor);
-    drawCells(painter, int(selectedTo) * FCellWidth, y, cells + selectedTo, count - selectedTo);
+    drawCells(painter, int(selectedTo) * cellWidth(), y, cells + selectedTo, count - selectedTo);
 }
 
 // Draws count cells from x on: runs of glyphs that are exactly one cell wide in one call,
 // every other glyph alone in its cell. Blank cells are not drawn.
 void TTextArea::drawCells(QPainter &painter, int x, int y, const uchar *cells, qsizetype count)
 {
-    const int baseline = y + FAscent;
+    const int baseline = y + cellAscent();
     QString run;
     qsizetype runStart = 0;
     const auto flush = [&](qsizetype upTo) {
         if (!run.isEmpty())
-            painter.drawText(QPoint(x + int(runStart) * FCellWidth, baseline), run);
+            painter.drawText(QPoint(x + int(runStart) * cellWidth(), baseline), run);
         run.clear();
         runStart = upTo;
     };
@@ -1894,7 +1899,7 @@ void TTextArea::drawCells(QPainter &painter, int x, int y, const uchar *cells, q
             run += glyphText(table(), byte);
         } else {
             flush(i + 1);
-            painter.drawText(QPoint(x + int(i) * FCellWidth, baseline), glyphText(table(), byte));
+            painter.drawText(QPoint(x + int(i) * cellWidth(), baseline), glyphText(table(), byte));
         }
     }
     flush(count);

@@ -283,7 +283,20 @@ private:
     QRect toViewport(const QRect &raster) const;
     QRect rasterCellRect(qsizetype pos) const;
     bool isCaretInView() const;
-    void updateMetrics();
+    // The font's cells are measured when first needed: the font may change a few times
+    // while a window is made, and each measure loads the font.
+    void fontChanged();
+    void measureFont() const;
+    int cellWidth() const { return measured().FCellWidth; }
+    int lineHeight() const { return measured().FLineHeight; }
+    int cellAscent() const { return measured().FAscent; }
+    const QFont &paintFont() const { return measured().FPaintFont; }
+    const TTextArea &measured() const
+    {
+        if (FFontUnmeasured)
+            measureFont();
+        return *this;
+    }
     void updateScrollBars();
     void ensureCaretVisible() { ensureVisible(FCaret); }
     void resetView();
@@ -308,13 +321,15 @@ private:
     QColor FTextColor;
     QColor FBackgroundColor;
 
-    QFont FPaintFont; // the widget's font without kerning
-    int FCellWidth = 8;
-    int FLineHeight = 12;
-    int FAscent = 10;
+    // Read through cellWidth() and the like, which measure the font first when it changed.
+    mutable bool FFontUnmeasured = true;
+    mutable QFont FPaintFont; // the widget's font without kerning
+    mutable int FCellWidth = 8;
+    mutable int FLineHeight = 12;
+    mutable int FAscent = 10;
     // Whether the byte's glyph is exactly one cell wide in FPaintFont, measured when first drawn.
     enum TGlyphFit : quint8 { kUnmeasured, kExact, kInexact };
-    std::array<TGlyphFit, 256> FGlyphFit {};
+    mutable std::array<TGlyphFit, 256> FGlyphFit {};
     TTextEncoding FShownTable = TTextEncoding::Cp437; // the table FGlyphFit was measured in
 
     int FZoom = 1;

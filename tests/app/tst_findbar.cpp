@@ -116,9 +116,12 @@ private slots:
 
     void cleanup() { closeWindow(); }
 
+    // The bar starts hidden and without its controls, which are made when it first opens.
     void startsHidden()
     {
         QVERIFY(!bar()->isVisible());
+        QVERIFY(!FWindow->findChild<QLineEdit *>(QStringLiteral("edFind")));
+        openFromTextArea();
         QCOMPARE(field()->accessibleName(), QStringLiteral("Find"));
         for (const char *name : {"btFindPrevious", "btFindNext", "btFindClose"}) {
             auto *button = FWindow->findChild<QToolButton *>(QLatin1String(name));

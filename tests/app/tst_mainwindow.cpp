@@ -2,6 +2,7 @@
 // The main window as the user meets it: layout, tool bars, menus, hints, shortcuts, the
 // short handlers and the start-up text, driven through the real widgets.
 #include "app/mNFOAbout.h"
+#include "app/startup.h"
 #include "app/startuptext.h"
 #include "app/statushints.h"
 #include "app/textarea/textarea.h"
@@ -117,6 +118,44 @@ private slots:
         }
         QCOMPARE(tabOrder.value(0), QStringLiteral("meNFOFile"));
         QVERIFY(tabOrder.indexOf(QStringLiteral("cbColorScheme")) > 0);
+    }
+
+    // The start waits for Fontconfig while the window is made, once, after the widgets of the
+    // design and before the status bar, the first part that measures its font; the window
+    // ends up whole all the same, its status bar at the bottom edge.
+    void startWaitsForFontsWhileTheWindowIsMade()
+    {
+        closeWindow();
+        int waits = 0;
+        bool designMade = false;
+        bool statusBarMade = true;
+        QMainWindow *made = nullptr;
+        const std::unique_ptr<TKelvane> window
+            = startKelvane(folders(), QString(), std::nullopt, [&] {
+                  ++waits;
+                  for (QWidget *top : QApplication::topLevelWidgets()) {
+                      if (auto *candidate = qobject_cast<TKelvane *>(top))
+                          made = candidate;
+                  }
+                  designMade = made && made->findChild<TTextArea *>(QStringLiteral("meNFOFile"))
+                      && made->findChild<QMenuBar *>(QStringLiteral("mmKelvane"))
+                      && made->findChild<QToolBar *>(QStringLiteral("tbarMain"));
+                  statusBarMade = made && made->findChild<QStatusBar *>();
+              });
+        QCOMPARE(waits, 1);
+        QCOMPARE(made, window.get());
+        QVERIFY(designMade);
+        QVERIFY(!statusBarMade);
+
+        QStatusBar *bar = child<QStatusBar>(*window, "sbarMain");
+        QVERIFY(bar);
+        QCOMPARE(window->statusBar(), bar);
+        QCOMPARE(bar->currentMessage(), kReady);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(bar->height(), 19);
+        QCOMPARE(bar->geometry().bottom(), window->height() - 1);
+        QVERIFY(bar->geometry().top() > window->textArea()->mapTo(window.get(), QPoint()).y());
     }
 
     void toolBarEntries()

@@ -45,6 +45,12 @@ class TestRepairOffer : public QObject, public TWindowFixture
     QString FDocs;
 
     QToolButton *offer() { return child<QToolButton>(QStringLiteral("sbtShowRepaired")); }
+    // The button is made when a file is first offered the repair.
+    bool offerShown()
+    {
+        const auto *button = FWindow->findChild<QToolButton *>(QStringLiteral("sbtShowRepaired"));
+        return button && button->isVisible();
+    }
 
     // The text as the window shows it, without the caret.
     QImage shownText()
@@ -108,13 +114,18 @@ private slots:
 
         // The original file as the window shows it; no offer for it.
         FWindow->OpenDocument(originalPath);
-        QVERIFY(!offer()->isVisible());
+        QVERIFY(!offerShown());
         const QByteArray originalHeld = FWindow->document()->text();
         const QImage originalShown = shownText();
 
         // The misread file shows as letters, with the offer beside the document's status.
         FWindow->OpenDocument(path);
-        QVERIFY(offer()->isVisible());
+        QVERIFY(offerShown());
+        // In front of the document's status, at the right of the status bar.
+        const QWidget *status = child(QStringLiteral("paDocumentStatus"));
+        QVERIFY(status);
+        QTRY_VERIFY(offer()->geometry().right() < status->geometry().left());
+        QCOMPARE(offer()->parentWidget(), status->parentWidget());
         QCOMPARE(offer()->text(), QStringLiteral("Show as &repaired code page 437"));
         QCOMPARE(offer()->accessibleName(), QStringLiteral("Show as repaired code page 437"));
         QVERIFY(!offer()->accessibleDescription().isEmpty());
@@ -126,7 +137,7 @@ private slots:
             FWindow->textArea()->setFocus();
             // A mnemonic presses the button as a click shown briefly.
             QTest::keyClick(FWindow->textArea(), Qt::Key_R, Qt::AltModifier);
-            QTRY_VERIFY(!offer()->isVisible());
+            QTRY_VERIFY(!offerShown());
         } else {
             // Reached through the focus chain like the other controls (Tab types a tab in
             // the text, Shift+Tab leaves it), pressed with Space.
@@ -137,7 +148,7 @@ private slots:
             QTest::keyClick(offer(), Qt::Key_Space);
             QVERIFY(FWindow->textArea()->hasFocus()); // the keyboard goes on in the text
         }
-        QVERIFY(!offer()->isVisible());
+        QVERIFY(!offerShown());
         QCOMPARE(FWindow->document()->text(), originalHeld);
         QCOMPARE(shownText(), originalShown);
         QCOMPARE(encodingWord(), QStringLiteral("Code page 437 (repaired)"));
@@ -187,14 +198,14 @@ private slots:
         const QString prose = FDocs + QStringLiteral("prose.nfo");
         TScratch::writeFile(prose, QStringLiteral(u"Grüße aus München, Jürgen Weiß.\n").toUtf8());
         FWindow->OpenDocument(prose);
-        QVERIFY(!offer()->isVisible());
+        QVERIFY(!offerShown());
 
         const QString path = FDocs + QStringLiteral("misread.nfo");
         TScratch::writeFile(path, misreadAsUtf8(kArt));
         FWindow->OpenDocument(path);
-        QVERIFY(offer()->isVisible());
+        QVERIFY(offerShown());
         FWindow->document()->replace(0, 0, "x", TUndoHistory::TKind::Typing);
-        QVERIFY(!offer()->isVisible());
+        QVERIFY(!offerShown());
     }
 };
 
