@@ -836,41 +836,63 @@ private slots:
         QCOMPARE(document.fileBytes(), QByteArray());
     }
 
-    // A big file of bytes is read at once by workers, in parts: the text, its lines and its
-    // record are those a load in pieces gives, whatever line breaks stand at the bounds of
-    // the parts; the same file again gives the old text back.
+    // A big file of bytes is read at once by workers, in parts: the text, its lines, its
+    // record and how it is saved are those a load in pieces gives, whatever line breaks stand
+    // at the bounds of the parts; the same file again gives the old text back. So too when no
+    // table was chosen and the file's first bytes show it is not UTF-8 art.
     void wholeFileOnWorkers_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("chosen");
         // More than is read at once.
         const QByteArray lf = TBigArt::withLineFeeds().left(5 << 20);
-        QTest::newRow("CR LF") << QByteArray(lf).replace("\n", "\r\n");
-        QTest::newRow("lone LF") << lf;
-        QTest::newRow("lone CR, a CR at the end") << QByteArray(lf).replace('\n', '\r') + "\r";
-        QTest::newRow("mixed, tabs") << QByteArray(lf).replace("\xCD\n", "\t\r\r\n\n\t");
-        QTest::newRow("a record behind a CR")
-            << QByteArray(lf).replace("\n", "\r\n") + "\r" + TSauceFixture::tail({"big"});
-        QTest::newRow("one line") << QByteArray(5 << 20, '\xDB');
+        const QByteArray crLf = QByteArray(lf).replace("\n", "\r\n");
+        for (const bool chosen : {true, false}) {
+            const char *const how = chosen ? "code page 437 chosen" : "nothing chosen";
+            QTest::addRow("CR LF, %s", how) << crLf << chosen;
+            QTest::addRow("lone LF, %s", how) << lf << chosen;
+            QTest::addRow("lone CR, a CR at the end, %s", how)
+                << QByteArray(lf).replace('\n', '\r') + "\r" << chosen;
+            QTest::addRow("mixed, tabs, %s", how)
+                << QByteArray(lf).replace("\xCD\n", "\t\r\r\n\n\t") << chosen;
+            // The first piece, read before the workers, sees lone LFs only: saved with CR LF
+            // all the same, as the file mixes them.
+            QTest::addRow("lone LF first, CR LF behind, %s", how)
+                << lf.left(1 << 20) + crLf.mid(crLf.indexOf('\n', 2 << 20) + 1) << chosen;
+            QTest::addRow("a record behind a CR, %s", how)
+                << crLf + "\r" + TSauceFixture::tail({"big"}) << chosen;
+            QTest::addRow("one line, %s", how) << QByteArray(5 << 20, '\xDB') << chosen;
+        }
     }
     void wholeFileOnWorkers()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(bool, chosen);
+        const std::optional<TEncodingChoice> choice
+            = chosen ? std::optional(TEncodingChoice::Cp437) : std::nullopt;
         const QString path = FFolder + QStringLiteral("workers.nfo");
         TScratch::writeFile(path, bytes);
         TDocument pieces;
-        pieces.loadFromFile(path, TEncodingChoice::Cp437);
+        pieces.loadFromFile(path, choice);
         pieces.finishLoading();
 
         TDocument document;
         document.setWorkerLoadSize(1 << 20);
         document.setText("old");
         const std::unique_ptr<QStringList> seen(record(document, this));
-        document.loadFromFile(path, TEncodingChoice::Cp437);
+        int appended = 0;
+        const QMetaObject::Connection counting
+            = connect(&document, &TDocument::appended, this, [&appended] { ++appended; });
+        document.loadFromFile(path, choice);
         QVERIFY(document.isLoading());
         QTRY_VERIFY_WITH_TIMEOUT(!document.isLoading(), 60000);
+        disconnect(counting);
         QCOMPARE(*seen, (QStringList {"started", "reset", "changed", "finished"}));
+        QCOMPARE(appended, 1); // at the end only: no pieces came in between
         QVERIFY(document.text() == pieces.text());
         QCOMPARE(document.sauce().has_value(), pieces.sauce().has_value());
+        QVERIFY(document.encoding() == pieces.encoding());
+        QVERIFY(document.fileBytes() == pieces.fileBytes());
         const TTextBuffer &held = document.buffer();
         const TTextBuffer &expected = pieces.buffer();
         QCOMPARE(held.lineCount(), expected.lineCount());
@@ -883,14 +905,14 @@ private slots:
                  expected.lineStart(expected.lineCount() - 1));
 
         seen->clear();
-        document.loadFromFile(path, TEncodingChoice::Cp437);
+        document.loadFromFile(path, choice);
         document.finishLoading();
         QCOMPARE(*seen, (QStringList {"started", "reset", "restored", "finished"}));
         QVERIFY(document.text() == pieces.text());
 
         // Stopped: the old text is back.
         document.setText("old");
-        document.loadFromFile(path, TEncodingChoice::Cp437);
+        document.loadFromFile(path, choice);
         document.cancelLoading();
         QVERIFY(!document.isLoading());
         QCOMPARE(document.text(), QByteArray("old"));
