@@ -41,6 +41,8 @@ public:
                          TTextEncoding table = TTextEncoding::Cp437);
 
     const QString &path() const { return FFile.path(); }
+    // Whether the other loader reads the same file, unchanged between their openings.
+    bool readsSameFileAs(const TTextLoader &other) const { return FFile.isSameFileAs(other.FFile); }
     // The size the file had when it was opened.
     qsizetype fileSize() const { return FFile.size(); }
     // The file's bytes read so far.
