@@ -182,6 +182,7 @@ struct TDocument::TPendingLoad
     std::shared_ptr<TReadAheadState> ahead;
     bool tookAhead = false;
     TTextBuffer read;
+    std::optional<TTextEncoding> detected; // the table the read bytes suggest
     QString failure;
     std::atomic<bool> stop {false};
     std::atomic<qsizetype> progress {0};
@@ -258,14 +259,15 @@ std::unique_ptr<TTextLoader> TDocument::nextLoader(const TTextLoader &failed)
 
 // How the loaded file is held: as the loader read it; a file of bytes the user chose no table
 // for gets the one its bytes suggest.
-TFileEncoding TDocument::loadedEncoding(const TTextLoader &loader, const TTextBuffer &loaded)
+TFileEncoding TDocument::loadedEncoding(const TTextLoader &loader, const TTextBuffer &loaded,
+                                        std::optional<TTextEncoding> detected)
 {
     TFileEncoding encoding = loader.encoding();
     if (encoding.utf8)
         return encoding;
     const QByteArrayView bytes(loaded.data(), loaded.size());
     if (!FLoadChoice)
-        encoding.table = detectByteTable(bytes);
+        encoding.table = detected ? *detected : detectByteTable(bytes);
     if (FMissedCells && (!FLoadChoice || *FLoadChoice == TEncodingChoice::Utf8))
         FCharactersWithoutForm = utf8CharactersWithoutTable(bytes);
     return encoding;
@@ -340,6 +342,7 @@ void TDocument::startLoadWorker(std::shared_ptr<TReadAheadState> ahead)
                 load->read = std::move(load->ahead->text);
             else
                 load->read = load->loader->readWhole(load->stop, load->progress);
+            load->detected = detectByteTable(QByteArrayView(load->read.data(), load->read.size()));
             load->same = !load->stop && load->read.size() == load->oldBuffer.size()
                 && std::memcmp(load->read.data(), load->oldBuffer.data(),
                                std::size_t(load->read.size()))
@@ -370,7 +373,7 @@ void TDocument::completeWorkerLoad()
         return;
     }
     FBuffer = std::move(FLoad->read); // the old text comes back when it is the same
-    setEncoding(loadedEncoding(*FLoad->loader, FBuffer));
+    setEncoding(loadedEncoding(*FLoad->loader, FBuffer, FLoad->detected));
     completeLoad();
 }
 

@@ -229,7 +229,9 @@ private:
     std::optional<QString> completeSave();
     std::unique_ptr<TTextLoader> firstLoader(const QString &path);
     std::unique_ptr<TTextLoader> nextLoader(const TTextLoader &failed);
-    TFileEncoding loadedEncoding(const TTextLoader &loader, const TTextBuffer &loaded);
+    // detected: the table detectByteTable() gave the bytes, when it was asked already.
+    TFileEncoding loadedEncoding(const TTextLoader &loader, const TTextBuffer &loaded,
+                                 std::optional<TTextEncoding> detected = std::nullopt);
     void decideMisread();
     void setMisread(bool misread, std::optional<TFileEncoding> encoding);
     // How a save writes the text now.
