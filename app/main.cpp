@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/commandline.h"
 #include "app/startup.h"
+#include "document/document.h"
 #include "platform/appinfo.h"
 #include "platform/filename.h"
 #include "platform/gui/errorbox.h"
@@ -68,6 +69,12 @@ int main(int argc, char **argv)
     const TCommandLine commandLine = parseCommandLine(argumentsOf(argc, argv));
     if (commandLine.action != TCommandLine::Run)
         return answerWithoutWindow(commandLine);
+
+    // A big file named on the command line is read from here on, on threads of its own, while
+    // Qt starts and the window is made; its load then takes the text read.
+    const TDocumentReadAhead readAhead(
+        commandLine.file.isEmpty() ? QString() : absoluteFileName(commandLine.file),
+        commandLine.encoding);
 
     // Fontconfig's configuration is read beside Qt's connection to the display and the first
     // steps below, instead of at the first font the window asks for.

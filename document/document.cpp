@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -29,9 +32,137 @@ constexpr qint64 kPieceTimeMs = 1;
 // A save's worker copies the text in pieces of this size; an edit waits for one at most.
 constexpr qsizetype kSaveCopyPiece = qsizetype(256) << 10;
 constexpr qsizetype kPageSize = 4096;
-constexpr qsizetype kWorkerLoadSize = qsizetype(16) << 20;
+
+// The next way of reading a file, once a loader found the file was not what it tried: UTF-8
+// art in the next table when a character lacked a cell (missedCells is set), else the bytes
+// as they are.
+std::unique_ptr<TTextLoader> nextLoaderAfter(const TTextLoader &failed, qsizetype sizeLimit,
+                                             bool &missedCells)
+{
+    if (failed.mayFitAnotherTable()) {
+        missedCells = true;
+        // Only a table that has the character that was missing can do better.
+        bool later = false;
+        for (const TTextEncoding table : TEncodingText::kTables) {
+            if (later && TEncodingText::toByte(table, failed.missingCharacter()) >= 0)
+                return std::make_unique<TTextLoader>(failed.path(), sizeLimit,
+                                                     TTextLoader::TDecoding::Utf8Art, table);
+            later = later || table == failed.encoding().table;
+        }
+    }
+    return std::make_unique<TTextLoader>(failed.path(), sizeLimit, TTextLoader::TDecoding::Raw);
+}
 
 } // namespace
+
+// A file read ahead (TDocumentReadAhead): the thread reading it, and once it has ended, the
+// loader at the file's end with the text it read (no loader: nothing was read).
+struct TReadAheadState
+{
+    QString path;
+    std::optional<TEncodingChoice> choice;
+    qsizetype minSize = 0;
+    std::thread thread;
+    std::unique_ptr<TTextLoader> loader;
+    TTextBuffer text;
+    std::atomic<bool> stop {false};
+    std::atomic<qsizetype> progress {0};
+    std::atomic<bool> ended {false};
+
+    ~TReadAheadState()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    void run()
+    {
+        read();
+        ended = true;
+        ended.notify_all();
+    }
+
+    // On the thread: what loadFromFile() does before it hands a file to the workers (the same
+    // loaders on the same first piece), then what the workers do.
+    void read()
+    {
+        try {
+            const bool table = choice && *choice != TEncodingChoice::Utf8;
+            auto reader = std::make_unique<TTextLoader>(
+                path, TTextLoader::kMaxFileSize,
+                table ? TTextLoader::TDecoding::Raw : TTextLoader::TDecoding::Utf8Art,
+                table ? TEncodingText::tableOf(*choice) : TTextEncoding::Cp437);
+            if (reader->fileSize() < minSize)
+                return;
+            TTextBuffer first;
+            reader->readPiece(first, kFirstPieceSize);
+            bool missedCells = false;
+            while (reader->mustReadRaw()) {
+                reader = nextLoaderAfter(*reader, TTextLoader::kMaxFileSize, missedCells);
+                first = TTextBuffer();
+                reader->readPiece(first, kFirstPieceSize);
+            }
+            if (reader->atEnd() || !reader->readsRaw())
+                return;
+            first = TTextBuffer();
+            text = reader->readWhole(stop, progress);
+            if (!stop)
+                loader = std::move(reader);
+        } catch (...) {
+            // The load reads the file itself, and says what is wrong with it.
+        }
+    }
+};
+
+namespace {
+
+// The file read ahead that no load has taken yet.
+std::mutex readAheadLock;
+std::shared_ptr<TReadAheadState> readAheadSlot;
+
+std::shared_ptr<TReadAheadState> takeReadAhead()
+{
+    const std::lock_guard<std::mutex> locked(readAheadLock);
+    return std::move(readAheadSlot);
+}
+
+} // namespace
+
+TDocumentReadAhead::TDocumentReadAhead(const QString &path, std::optional<TEncodingChoice> choice,
+                                       qsizetype minSize)
+{
+    if (path.isEmpty())
+        return;
+    auto state = std::make_shared<TReadAheadState>();
+    state->path = path;
+    state->choice = choice;
+    state->minSize = minSize;
+    try {
+        state->thread = std::thread([ahead = state.get()] { ahead->run(); });
+    } catch (const std::system_error &) {
+        return; // no thread to be had: the load reads the file as always
+    }
+    FState = state;
+    const std::lock_guard<std::mutex> locked(readAheadLock);
+    readAheadSlot = std::move(state);
+}
+
+TDocumentReadAhead::~TDocumentReadAhead()
+{
+    // Dropped here unless a load took it.
+    std::shared_ptr<TReadAheadState> left = takeReadAhead();
+    if (left && left != FState.lock()) { // another one's: it stays
+        const std::lock_guard<std::mutex> locked(readAheadLock);
+        readAheadSlot = std::move(left);
+    }
+}
+
+void TDocumentReadAhead::wait() const
+{
+    if (const std::shared_ptr<TReadAheadState> state = FState.lock())
+        state->ended.wait(false);
+}
 
 // A load going on in pieces: the file, and the old text that comes back when the load fails
 // or brings the same bytes.
@@ -46,7 +177,12 @@ struct TDocument::TPendingLoad
     // takes the place of the first piece; until then the worker alone touches the loader.
     std::unique_ptr<QThread> worker;
     quint64 number = 0;
+    // The file read ahead, which the worker waits for; taken (its loader in place of the
+    // load's) when it read this file.
+    std::shared_ptr<TReadAheadState> ahead;
+    bool tookAhead = false;
     TTextBuffer read;
+    std::optional<TTextEncoding> detected; // the table the read bytes suggest
     QString failure;
     std::atomic<bool> stop {false};
     std::atomic<qsizetype> progress {0};
@@ -90,6 +226,8 @@ TDocument::~TDocument()
         FSave->worker->wait();
     if (FLoad && FLoad->worker) {
         FLoad->stop = true;
+        if (FLoad->ahead)
+            FLoad->ahead->stop = true;
         FLoad->worker->wait();
     }
 }
@@ -116,31 +254,20 @@ std::unique_ptr<TTextLoader> TDocument::firstLoader(const QString &path)
 // table when a character lacked a cell, else the bytes as they are.
 std::unique_ptr<TTextLoader> TDocument::nextLoader(const TTextLoader &failed)
 {
-    if (failed.mayFitAnotherTable()) {
-        FMissedCells = true;
-        // Only a table that has the character that was missing can do better.
-        bool later = false;
-        for (const TTextEncoding table : TEncodingText::kTables) {
-            if (later && TEncodingText::toByte(table, failed.missingCharacter()) >= 0)
-                return std::make_unique<TTextLoader>(failed.path(), FFileSizeLimit,
-                                                     TTextLoader::TDecoding::Utf8Art, table);
-            later = later || table == failed.encoding().table;
-        }
-    }
-    return std::make_unique<TTextLoader>(failed.path(), FFileSizeLimit,
-                                         TTextLoader::TDecoding::Raw);
+    return nextLoaderAfter(failed, FFileSizeLimit, FMissedCells);
 }
 
 // How the loaded file is held: as the loader read it; a file of bytes the user chose no table
 // for gets the one its bytes suggest.
-TFileEncoding TDocument::loadedEncoding(const TTextLoader &loader, const TTextBuffer &loaded)
+TFileEncoding TDocument::loadedEncoding(const TTextLoader &loader, const TTextBuffer &loaded,
+                                        std::optional<TTextEncoding> detected)
 {
     TFileEncoding encoding = loader.encoding();
     if (encoding.utf8)
         return encoding;
     const QByteArrayView bytes(loaded.data(), loaded.size());
     if (!FLoadChoice)
-        encoding.table = detectByteTable(bytes);
+        encoding.table = detected ? *detected : detectByteTable(bytes);
     if (FMissedCells && (!FLoadChoice || *FLoadChoice == TEncodingChoice::Utf8))
         FCharactersWithoutForm = utf8CharactersWithoutTable(bytes);
     return encoding;
@@ -150,6 +277,10 @@ void TDocument::loadFromFile(const QString &path, std::optional<TEncodingChoice>
 {
     waitForSaveBlocking();
     finishLoading();
+    // Only the first load may take a file read ahead.
+    std::shared_ptr<TReadAheadState> ahead = takeReadAhead();
+    if (ahead && (ahead->path != path || ahead->choice != choice))
+        ahead.reset();
     FLoadChoice = choice;
     auto loader = firstLoader(path);
     TTextBuffer loaded;
@@ -187,20 +318,31 @@ void TDocument::loadFromFile(const QString &path, std::optional<TEncodingChoice>
     emit reset();
     setEncoding(FLoad->loader->encoding());
     if (FLoad->loader->readsRaw() && FLoad->loader->fileSize() >= FWorkerLoadSize)
-        startLoadWorker();
+        startLoadWorker(std::move(ahead));
     else
         FLoadTimer.start();
 }
 
 // The rest of a big file is read by a worker, in parts on all cores, while the window shows
 // the first piece and goes on answering. The worker also compares the text with the old one.
-void TDocument::startLoadWorker()
+void TDocument::startLoadWorker(std::shared_ptr<TReadAheadState> ahead)
 {
     TPendingLoad *const load = FLoad.get();
     load->number = ++FWorkerLoads;
+    load->ahead = std::move(ahead);
     load->worker.reset(QThread::create([load] {
         try {
-            load->read = load->loader->readWhole(load->stop, load->progress);
+            if (load->ahead) {
+                load->ahead->thread.join();
+                const TTextLoader *const read = load->ahead->loader.get();
+                load->tookAhead = read && !load->stop && read->readsSameFileAs(*load->loader)
+                    && read->encoding().table == load->loader->encoding().table;
+            }
+            if (load->tookAhead)
+                load->read = std::move(load->ahead->text);
+            else
+                load->read = load->loader->readWhole(load->stop, load->progress);
+            load->detected = detectByteTable(QByteArrayView(load->read.data(), load->read.size()));
             load->same = !load->stop && load->read.size() == load->oldBuffer.size()
                 && std::memcmp(load->read.data(), load->oldBuffer.data(),
                                std::size_t(load->read.size()))
@@ -222,12 +364,16 @@ void TDocument::startLoadWorker()
 void TDocument::completeWorkerLoad()
 {
     FLoad->worker->wait();
+    FTookReadAhead = FLoad->tookAhead;
+    if (FLoad->tookAhead)
+        FLoad->loader = std::move(FLoad->ahead->loader);
+    FLoad->ahead.reset();
     if (!FLoad->failure.isEmpty()) {
         failLoad(FLoad->failure);
         return;
     }
     FBuffer = std::move(FLoad->read); // the old text comes back when it is the same
-    setEncoding(loadedEncoding(*FLoad->loader, FBuffer));
+    setEncoding(loadedEncoding(*FLoad->loader, FBuffer, FLoad->detected));
     completeLoad();
 }
 
@@ -319,6 +465,8 @@ void TDocument::cancelLoading()
         return;
     if (FLoad->worker) {
         FLoad->stop = true;
+        if (FLoad->ahead)
+            FLoad->ahead->stop = true;
         FLoad->worker->wait();
     }
     putBackOldText();
@@ -328,7 +476,9 @@ int TDocument::loadPercent() const
 {
     if (!FLoad || FLoad->loader->fileSize() <= 0)
         return 0;
-    const qsizetype read = FLoad->worker ? FLoad->progress.load() : FLoad->loader->bytesRead();
+    const qsizetype read = !FLoad->worker ? FLoad->loader->bytesRead()
+        : FLoad->ahead                    ? FLoad->ahead->progress + FLoad->progress
+                                          : FLoad->progress.load();
     return int(std::min<qsizetype>(read * 100 / FLoad->loader->fileSize(), 100));
 }
 

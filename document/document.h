@@ -15,6 +15,7 @@
 #include <optional>
 
 class TTextLoader;
+struct TReadAheadState;
 
 // The document: its bytes (code page 437, lines separated by CR LF, never a lone CR or LF; a
 // file whose lines all end in LF alone, or CR alone, is saved with them again),
@@ -74,7 +75,11 @@ public:
     // Files of bytes from this size on (16 MiB) are read at once on worker threads, in parts
     // on all cores, while the window shows the first piece; smaller ones in pieces from the
     // event loop. Tests lower it.
+    static constexpr qsizetype kWorkerLoadSize = qsizetype(16) << 20;
     void setWorkerLoadSize(qsizetype bytes) { FWorkerLoadSize = bytes; }
+    // Tests: whether the last load read by workers took its text from a file read ahead
+    // (TDocumentReadAhead).
+    bool tookReadAhead() const { return FTookReadAhead; }
 
     // Writes the text exactly as held to the file (in the document's encoding), through a
     // temporary file and a rename (a load in progress is finished first). Throws TFileError
@@ -206,7 +211,7 @@ private:
     struct TPendingSave;
 
     void loadNextPieces();
-    void startLoadWorker();
+    void startLoadWorker(std::shared_ptr<TReadAheadState> ahead);
     void completeWorkerLoad();
     void readMore(qint64 budgetMs);
     void completeLoad();
@@ -224,7 +229,9 @@ private:
     std::optional<QString> completeSave();
     std::unique_ptr<TTextLoader> firstLoader(const QString &path);
     std::unique_ptr<TTextLoader> nextLoader(const TTextLoader &failed);
-    TFileEncoding loadedEncoding(const TTextLoader &loader, const TTextBuffer &loaded);
+    // detected: the table detectByteTable() gave the bytes, when it was asked already.
+    TFileEncoding loadedEncoding(const TTextLoader &loader, const TTextBuffer &loaded,
+                                 std::optional<TTextEncoding> detected = std::nullopt);
     void decideMisread();
     void setMisread(bool misread, std::optional<TFileEncoding> encoding);
     // How a save writes the text now.
@@ -249,6 +256,30 @@ private:
     std::unique_ptr<TPendingSave> FSave;
     quint64 FSavesStarted = 0;
     quint64 FWorkerLoads = 0;
+    bool FTookReadAhead = false;
     quint64 FRevision = 0;
     std::function<void(qsizetype)> FSaveCopyHook;
+};
+
+// A file named when the program starts is read ahead: from the program's first moments, on
+// threads of its own, while Qt starts and the window is made, when it is a file that
+// TDocument::loadFromFile() reads whole on workers (a regular file of minSize bytes or more
+// whose first bytes show it is no UTF-8 art). The first load of the program, when it is that
+// file (the same name, and the same file, unchanged since), then takes the text read instead
+// of reading it again; any other first load drops it. Whatever goes wrong here is left to
+// that load to find and say: a file that cannot be read is read by the load itself.
+class TDocumentReadAhead
+{
+public:
+    TDocumentReadAhead(const QString &path, std::optional<TEncodingChoice> choice,
+                       qsizetype minSize = TDocument::kWorkerLoadSize);
+    // Stops and waits for a read no load took.
+    ~TDocumentReadAhead();
+    TDocumentReadAhead(const TDocumentReadAhead &) = delete;
+    TDocumentReadAhead &operator=(const TDocumentReadAhead &) = delete;
+    // Tests: returns once the read has ended (or was never started).
+    void wait() const;
+
+private:
+    std::weak_ptr<TReadAheadState> FState;
 };

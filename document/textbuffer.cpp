@@ -24,23 +24,34 @@ const char *findByte(const char *begin, const char *end, char byte)
     return static_cast<const char *>(std::memchr(begin, byte, std::size_t(end - begin)));
 }
 
-// Bit i set where p[i] is an LF or a tab, for the 64 bytes from p.
-inline quint64 breaksAndTabs(const char *p)
+// The CRs, LFs and tabs of 64 bytes: bit i stands for byte i.
+struct TBlockBits
+{
+    quint64 cr, lf, tab;
+};
+
+inline TBlockBits bitsOfBlock(const char *p)
 {
 #if defined(__SSE2__)
+    const __m128i crs = _mm_set1_epi8('\r');
     const __m128i lfs = _mm_set1_epi8('\n');
     const __m128i tabs = _mm_set1_epi8('\t');
-    quint64 bits = 0;
+    TBlockBits bits {0, 0, 0};
     for (int k = 0; k < 4; ++k) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
-        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, lfs), _mm_cmpeq_epi8(v, tabs));
-        bits |= quint64(quint32(_mm_movemask_epi8(hit))) << (16 * k);
+        const int shift = 16 * k;
+        bits.cr |= quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)))) << shift;
+        bits.lf |= quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lfs)))) << shift;
+        bits.tab |= quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tabs)))) << shift;
     }
     return bits;
 #else
-    quint64 bits = 0;
-    for (int k = 0; k < 64; ++k)
-        bits |= quint64(p[k] == '\n' || p[k] == '\t') << k;
+    TBlockBits bits {0, 0, 0};
+    for (int k = 0; k < 64; ++k) {
+        bits.cr |= quint64(p[k] == '\r') << k;
+        bits.lf |= quint64(p[k] == '\n') << k;
+        bits.tab |= quint64(p[k] == '\t') << k;
+    }
     return bits;
 #endif
 }
@@ -48,11 +59,13 @@ inline quint64 breaksAndTabs(const char *p)
 // Goes through the lines of [from, to) once, 64 bytes at a time, stopping only at LFs and
 // tabs. from is in a line that starts at lineStart and whose bytes before from take
 // columns. For every line that ends in [from, to), lineDone(start, columns) is called with
-// the LF's position behind it (columns: of its text, without the CR LF). Returns the
-// columns of the line still open at to, whose start goes to lineStart.
-template <typename LineDone>
-qsizetype scanLines(const char *begin, qsizetype from, qsizetype to, qsizetype &lineStart,
-                    qsizetype columns, LineDone lineDone)
+// the LF's position behind it (columns: of its text, without the CR LF). blockSeen(bits,
+// bytes) sees the bits of each block in turn (the last one may be shorter than 64 bytes, its
+// missing bytes none of the three). Returns the columns of the line still open at to, whose
+// start goes to lineStart.
+template <typename LineDone, typename BlockSeen>
+qsizetype scanBlocks(const char *begin, qsizetype from, qsizetype to, qsizetype &lineStart,
+                     qsizetype columns, LineDone lineDone, BlockSeen blockSeen)
 {
     const char *counted = begin + from; // columns holds the line's bytes up to here
     const char *start = begin + lineStart;
@@ -72,53 +85,124 @@ qsizetype scanLines(const char *begin, qsizetype from, qsizetype to, qsizetype &
     const char *p = begin + from;
     const char *const end = begin + to;
     for (; end - p >= 64; p += 64) {
-        for (quint64 bits = breaksAndTabs(p); bits; bits &= bits - 1)
-            hit(p + qCountTrailingZeroBits(bits));
+        const TBlockBits bits = bitsOfBlock(p);
+        blockSeen(bits, 64);
+        for (quint64 hits = bits.lf | bits.tab; hits; hits &= hits - 1)
+            hit(p + qCountTrailingZeroBits(hits));
     }
-    for (; p < end; ++p) {
-        if (*p == '\n' || *p == '\t')
-            hit(p);
+    if (p < end) {
+        // The last bytes, as a block whose missing bytes are none of the three.
+        char last[64] = {};
+        std::memcpy(last, p, std::size_t(end - p));
+        const TBlockBits bits = bitsOfBlock(last);
+        blockSeen(bits, int(end - p));
+        for (quint64 hits = bits.lf | bits.tab; hits; hits &= hits - 1)
+            hit(p + qCountTrailingZeroBits(hits));
     }
     lineStart = start - begin;
     return columns + (end - counted);
 }
 
-// Turns the lone CRs and LFs of the first size bytes of text into CR LF in place, from the
-// back; the block holds size + lone bytes.
-void expandLoneBreaks(char *text, qsizetype size, qsizetype lone)
+template <typename LineDone>
+qsizetype scanLines(const char *begin, qsizetype from, qsizetype to, qsizetype &lineStart,
+                    qsizetype columns, LineDone lineDone)
 {
-    qsizetype to = size + lone;
-    char next = 0; // the byte behind from, as it was
-    for (qsizetype from = size - 1; from >= 0; --from) {
-        const char c = text[from];
-        if (c == '\n' && (from == 0 || text[from - 1] != '\r')) {
-            text[--to] = '\n';
-            text[--to] = '\r';
-        } else if (c == '\r' && (from + 1 == size || next != '\n')) {
-            text[--to] = '\n';
-            text[--to] = '\r';
-        } else {
-            text[--to] = c;
-        }
-        next = c;
-    }
+    return scanBlocks(begin, from, to, lineStart, columns, lineDone,
+                      [](const TBlockBits &, int) {});
 }
 
-qsizetype loneBreaks(const char *begin, const char *end)
+// Turns the lone CRs and LFs of the first size bytes of text into CR LF in place, from the
+// back; the block holds size + lone bytes. The runs between lone breaks move whole, each by
+// the number of lone breaks before it; a byte is always read before anything is written
+// over it, as everything moves towards the end.
+void expandLoneBreaks(char *text, qsizetype size, qsizetype lone)
 {
-    qsizetype lone = 0;
-    for (const char *p = begin; p < end; ++p) {
-        if (*p == '\n' && (p == begin || p[-1] != '\r'))
-            ++lone;
-        else if (*p == '\r' && (p + 1 == end || p[1] != '\n'))
-            ++lone;
+    qsizetype shift = lone; // lone breaks before the bytes placed next
+    qsizetype runEnd = size; // the bytes from here on are in place
+    auto place = [&](qsizetype at) { // at: a lone break
+        std::memmove(text + at + 1 + shift, text + at + 1, std::size_t(runEnd - at - 1));
+        text[at + shift - 1] = '\r';
+        text[at + shift] = '\n';
+        --shift;
+        runEnd = at;
+    };
+    // The byte behind the block, as it was (none at the end of the text).
+    bool atEnd = true;
+    char after = 0;
+    qsizetype p = size;
+    while (p >= 64 && shift > 0) {
+        p -= 64;
+        const TBlockBits bits = bitsOfBlock(text + p);
+        const quint64 crBefore = p > 0 && text[p - 1] == '\r';
+        const quint64 lfNext = (bits.lf >> 1) | (quint64(!atEnd && after == '\n') << 63);
+        quint64 lones = (bits.lf & ~((bits.cr << 1) | crBefore)) | (bits.cr & ~lfNext);
+        atEnd = false;
+        after = text[p];
+        while (lones) {
+            const int bit = 63 - qCountLeadingZeroBits(lones);
+            lones &= ~(quint64(1) << bit);
+            place(p + bit);
+        }
     }
-    return lone;
+    for (qsizetype at = p - 1; at >= 0 && shift > 0; --at) {
+        const char c = text[at];
+        const bool loneHere = (c == '\n' && (at == 0 || text[at - 1] != '\r'))
+            || (c == '\r' && (atEnd || after != '\n'));
+        atEnd = false;
+        after = c;
+        if (loneHere)
+            place(at);
+    }
 }
 
 } // namespace
 
-TTextBuffer TTextBuffer::fromFileBytes(QByteArray &&bytes, int threads)
+// Follows the line breaks of blocks that follow one another: counts the lone CRs and LFs and
+// notes the kinds of break met. A CR at a block's last byte is decided with the next block,
+// or at finish().
+struct TTextBuffer::TBreakCheck
+{
+    quint64 crBefore = 0; // 1 when the byte before the block is a CR not decided yet
+    qsizetype lone = 0;
+    quint64 pairs = 0, loneLFs = 0, loneCRs = 0; // not 0 when one was met
+
+    void block(const TBlockBits &bits, int bytes)
+    {
+        if (crBefore && !(bits.lf & 1)) {
+            ++lone;
+            loneCRs = 1;
+        }
+        const quint64 paired = (bits.cr << 1) | crBefore;
+        const quint64 loneLF = bits.lf & ~paired;
+        // A CR with no LF behind it; in a short block (the end of the text) the missing bytes
+        // behind the last one are no LF.
+        const quint64 decided = bytes == 64 ? ~(quint64(1) << 63) : ~quint64(0);
+        const quint64 loneCR = bits.cr & ~(bits.lf >> 1) & decided;
+        pairs |= bits.lf & paired;
+        loneLFs |= loneLF;
+        loneCRs |= loneCR;
+        if (loneLF | loneCR) // rare but in files of lone breaks: no count for the others
+            lone += qPopulationCount(loneLF) + qPopulationCount(loneCR);
+        crBefore = bytes == 64 ? bits.cr >> 63 : 0;
+    }
+    // The end of the text: a CR still undecided stands alone.
+    void finish()
+    {
+        if (crBefore) {
+            ++lone;
+            loneCRs = 1;
+            crBefore = 0;
+        }
+    }
+    quint8 breaks() const
+    {
+        return quint8((pairs ? TLineBreakNormalizer::kPair : 0)
+                      | (loneLFs ? TLineBreakNormalizer::kLoneLF : 0)
+                      | (loneCRs ? TLineBreakNormalizer::kLoneCR : 0));
+    }
+};
+
+TTextBuffer TTextBuffer::fromFileBytes(QByteArray &&bytes, int threads, quint8 *breaks)
 {
     TTextBuffer buffer;
     buffer.FBytes = std::move(bytes);
@@ -143,16 +227,21 @@ TTextBuffer TTextBuffer::fromFileBytes(QByteArray &&bytes, int threads)
     std::vector<qsizetype> bounds = partsOf();
     std::size_t parts = bounds.size() - 1;
     std::vector<std::vector<TChunk>> indexed(parts);
-    std::vector<char> normalized(parts);
+    std::vector<TBreakCheck> checks(parts);
     onThreads(parts, [&](std::size_t part) {
-        const QByteArrayView piece(buffer.data() + bounds[part], bounds[part + 1] - bounds[part]);
-        normalized[part] = TLineBreakNormalizer::isNormalized(piece);
-        if (normalized[part])
-            buffer.indexLines(bounds[part], bounds[part + 1], 0, indexed[part]);
+        buffer.indexLines(bounds[part], bounds[part + 1], 0, indexed[part], checks[part]);
+        checks[part].finish();
     });
-    if (std::find(normalized.begin(), normalized.end(), 0) != normalized.end()) {
+    qsizetype lone = 0;
+    quint8 kinds = 0;
+    for (const TBreakCheck &check : checks) {
+        lone += check.lone;
+        kinds |= check.breaks();
+    }
+    if (breaks)
+        *breaks = kinds;
+    if (lone > 0) {
         const qsizetype size = buffer.size();
-        const qsizetype lone = loneBreaks(buffer.data(), buffer.data() + size);
         buffer.FBytes.resize(size + lone);
         expandLoneBreaks(buffer.FBytes.data(), size, lone);
         bounds = partsOf();
@@ -320,6 +409,13 @@ qsizetype TTextBuffer::positionOfCharacter(qsizetype offset) const
 void TTextBuffer::indexLines(qsizetype from, qsizetype to, qsizetype firstLine,
                              std::vector<TChunk> &out) const
 {
+    TBreakCheck unused;
+    indexLines(from, to, firstLine, out, unused);
+}
+
+void TTextBuffer::indexLines(qsizetype from, qsizetype to, qsizetype firstLine,
+                             std::vector<TChunk> &out, TBreakCheck &check) const
+{
     TChunk chunk {from, firstLine, 0, 0};
     auto addLine = [&](qsizetype start, qsizetype columns) {
         if (chunk.lines >= kChunkLines || (chunk.lines > 0 && start - chunk.start >= kChunkBytes)) {
@@ -330,9 +426,10 @@ void TTextBuffer::indexLines(qsizetype from, qsizetype to, qsizetype firstLine,
         ++chunk.lines;
     };
     qsizetype lastStart = from;
-    const qsizetype lastColumns = scanLines(
+    const qsizetype lastColumns = scanBlocks(
         data(), from, to, lastStart, 0,
-        [&](qsizetype start, qsizetype columns, qsizetype) { addLine(start, columns); });
+        [&](qsizetype start, qsizetype columns, qsizetype) { addLine(start, columns); },
+        [&check](const TBlockBits &bits, int bytes) { check.block(bits, bytes); });
     // The line behind the last LF counts at the end of the text (even empty); elsewhere to
     // stands right behind an LF.
     if (to == size())

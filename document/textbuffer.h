@@ -84,8 +84,10 @@ public:
     void finishAppend(TLineBreakNormalizer &normalizer);
     // Loading a whole file at once: holds its bytes with their line breaks normalized (in
     // place, growing the block when there are lone ones) and indexes them in parts of whole
-    // lines, one a thread.
-    static TTextBuffer fromFileBytes(QByteArray &&bytes, int threads);
+    // lines, one a thread. The lines are indexed and their breaks checked in one pass over the
+    // bytes; lone breaks cost a second one. breaks gets the kinds of line break the bytes
+    // held (TLineBreakNormalizer::TBreak bits, as a normalizer fed them would have seen).
+    static TTextBuffer fromFileBytes(QByteArray &&bytes, int threads, quint8 *breaks = nullptr);
 
 private:
     // A run of whole lines: bytes from start up to the next run's start (the last run: to the
@@ -105,6 +107,10 @@ private:
     // text or right behind an LF.
     void indexLines(qsizetype from, qsizetype to, qsizetype firstLine,
                     std::vector<TChunk> &out) const;
+    // The same, also counting the lone CRs and LFs of [from, to) into check.
+    struct TBreakCheck;
+    void indexLines(qsizetype from, qsizetype to, qsizetype firstLine, std::vector<TChunk> &out,
+                    TBreakCheck &check) const;
     void indexAppended(qsizetype from);
     void makeRoom(qsizetype pieceSize);
     void recomputeWidest();

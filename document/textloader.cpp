@@ -4,6 +4,7 @@
 #include "textbuffer.h"
 
 #include "base/errors.h"
+#include "platform/largepages.h"
 #include "platform/onthreads.h"
 
 #include <algorithm>
@@ -48,7 +49,8 @@ QString TTextLoader::tooLargeMessage(const QString &path, qsizetype maxSize)
 TFileEncoding TTextLoader::encoding() const
 {
     TFileEncoding encoding = FDecoder.encoding();
-    const quint8 breaks = FNormalizer.breaksSeen();
+    // After readWhole(), the breaks of the whole text; the pieces read before it saw a part.
+    const quint8 breaks = FWholeBreaks ? *FWholeBreaks : FNormalizer.breaksSeen();
     encoding.lfLineEnds = breaks == TLineBreakNormalizer::kLoneLF;
     encoding.crLineEnds = breaks == TLineBreakNormalizer::kLoneCR;
     return encoding;
@@ -113,9 +115,12 @@ void TTextLoader::readPiece(TTextBuffer &buffer, qsizetype maxBytes)
 TTextBuffer TTextLoader::readWhole(const std::atomic<bool> &stop, std::atomic<qsizetype> &progress)
 {
     const qsizetype size = fileSize();
-    // Room for a CR LF more than the file has, as a final lone CR grows by one.
+    // Room for the CR LF pairs that lone line breaks become in lines of 16 bytes and more (a
+    // final lone CR grows by one): the block then grows in place. Room never written costs
+    // no memory.
     QByteArray bytes;
-    bytes.reserve(size + 2);
+    bytes.reserve(size + size / 16 + 2);
+    preferLargePages(bytes.data(), bytes.capacity());
     bytes.resize(size);
     const std::size_t parts = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
     onThreads(parts, [&](std::size_t part) {
@@ -151,5 +156,8 @@ TTextBuffer TTextLoader::readWhole(const std::atomic<bool> &stop, std::atomic<qs
     FAtEnd = true;
     FPiece = QByteArray();
     FEnd = QByteArray();
-    return TTextBuffer::fromFileBytes(std::move(bytes), int(parts));
+    quint8 breaks = 0;
+    TTextBuffer text = TTextBuffer::fromFileBytes(std::move(bytes), int(parts), &breaks);
+    FWholeBreaks = breaks;
+    return text;
 }

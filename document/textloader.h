@@ -41,6 +41,8 @@ public:
                          TTextEncoding table = TTextEncoding::Cp437);
 
     const QString &path() const { return FFile.path(); }
+    // Whether the other loader reads the same file, unchanged between their openings.
+    bool readsSameFileAs(const TTextLoader &other) const { return FFile.isSameFileAs(other.FFile); }
     // The size the file had when it was opened.
     qsizetype fileSize() const { return FFile.size(); }
     // The file's bytes read so far.
@@ -63,8 +65,9 @@ public:
     // Does nothing once mustReadRaw().
     void readPiece(TTextBuffer &buffer, qsizetype maxBytes);
 
-    // Whether readWhole() can take the rest: the bytes are read as they are.
-    bool readsRaw() const { return FDecoding == TDecoding::Raw; }
+    // Whether readWhole() can take the rest: the bytes are read as they are (asked for, or
+    // found so when the file was not UTF-8 art).
+    bool readsRaw() const { return FDecoding == TDecoding::Raw || FDecoder.passesBytes(); }
     // Reads the whole file again at once in parts, one a thread, straight into the text's
     // memory, and gives its text (line breaks normalized, indexed). For a loader that
     // readsRaw(); the pieces read before are not used. progress counts the bytes read;
@@ -86,4 +89,5 @@ private:
     qsizetype FEndFrom; // where the bytes that may be a record's tail start
     QByteArray FEnd; // the file's bytes from there, held back until its end
     std::optional<TSauceRecord> FSauce;
+    std::optional<quint8> FWholeBreaks; // the line breaks readWhole() found
 };

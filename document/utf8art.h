@@ -100,6 +100,9 @@ public:
     QByteArrayView finish();
 
     bool failed() const { return FState == TState::Failed; }
+    // The file was found not to be art before it was taken for it: every byte from the first
+    // on passes unchanged, as a decoder made with TMode::Raw passes them.
+    bool passesBytes() const { return FState == TState::Raw; }
     // It failed on a UTF-8 character that the table lacks (rather than on bytes that are not
     // UTF-8, or both characters of a control cell).
     bool noCell() const { return failed() && FNoCell; }

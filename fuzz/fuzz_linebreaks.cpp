@@ -4,6 +4,7 @@
 #include "fuzzsupport.h"
 
 #include "document/linebreaks.h"
+#include "document/textbuffer.h"
 #include "document/utf8art.h"
 #include "platform/bytetext.h"
 
@@ -56,6 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(TLineBreakNormalizer::isNormalized(whole));
     FUZZ_CHECK(TLineBreakNormalizer::isNormalized(document) == (whole == document));
     FUZZ_CHECK(TLineBreakNormalizer::normalized(whole) == whole);
+    // The whole file at once, as a big file is loaded (in parts, one a thread): the same bytes
+    // and kinds of break, and a line for every line break and one more.
+    quint8 partBreaks = 0xFF;
+    const TTextBuffer loaded
+        = TTextBuffer::fromFileBytes(QByteArray(document), 1 + seed % 3, &partBreaks);
+    FUZZ_CHECK2(loaded.bytes() == whole, shownBytes(document));
+    FUZZ_CHECK2(partBreaks == breaks, shownBytes(document));
+    FUZZ_CHECK2(loaded.lineCount() == whole.count('\n') + 1, shownBytes(document));
 
     // In pieces of any size, empty ones too, behind bytes already in the output: the same.
     TPieceSizes sizes(seed);

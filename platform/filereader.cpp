@@ -56,6 +56,8 @@ TFileReader::TFileReader(const QString &path, TLinks links) : FPath(path)
     FRegular = S_ISREG(info.st_mode);
     FSize = FRegular ? qsizetype(info.st_size) : 0;
     FModified = info.st_mtim;
+    FDevice = info.st_dev;
+    FInode = info.st_ino;
     // Opened without blocking so that a FIFO without a writer cannot hang us; reads block.
     ::fcntl(FFile, F_SETFL, ::fcntl(FFile, F_GETFL) & ~O_NONBLOCK);
 }
@@ -95,6 +97,13 @@ bool TFileReader::changedSinceOpened() const
         return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
     };
     return qsizetype(info.st_size) != FSize || !same(info.st_mtim, FModified);
+}
+
+bool TFileReader::isSameFileAs(const TFileReader &other) const
+{
+    return FFile >= 0 && other.FFile >= 0 && FDevice == other.FDevice && FInode == other.FInode
+        && FSize == other.FSize && FModified.tv_sec == other.FModified.tv_sec
+        && FModified.tv_nsec == other.FModified.tv_nsec;
 }
 
 qsizetype TFileReader::read(char *to, qsizetype max)

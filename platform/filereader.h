@@ -37,6 +37,9 @@ public:
     // its time of last change differ), so that what was read of it may mix two versions. A
     // file renamed into its place does not count: the one opened is still read whole.
     bool changedSinceOpened() const;
+    // Whether the other reader opened the same file as it stood when this one was opened
+    // (the same file on the same device, with the same size and time of last change).
+    bool isSameFileAs(const TFileReader &other) const;
 
     // Reads up to max bytes (at least one unless at the end); 0 at the end. Throws on a
     // failed read.
@@ -61,4 +64,6 @@ private:
     mode_t FMode = 0;
     qsizetype FSize = 0;
     timespec FModified {};
+    dev_t FDevice = 0;
+    ino_t FInode = 0;
 };

@@ -4,13 +4,16 @@
 #include "document/document.h"
 #include "document/savesnapshot.h"
 #include "platform/bytetext.h"
+#include "platform/filename.h"
 
+#include "common/asuser.h"
 #include "common/bigart.h"
 #include "common/filesizelimit.h"
 #include "common/saucefixture.h"
 #include "common/scratch.h"
 #include "common/throws.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -20,8 +23,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -836,41 +841,63 @@ private slots:
         QCOMPARE(document.fileBytes(), QByteArray());
     }
 
-    // A big file of bytes is read at once by workers, in parts: the text, its lines and its
-    // record are those a load in pieces gives, whatever line breaks stand at the bounds of
-    // the parts; the same file again gives the old text back.
+    // A big file of bytes is read at once by workers, in parts: the text, its lines, its
+    // record and how it is saved are those a load in pieces gives, whatever line breaks stand
+    // at the bounds of the parts; the same file again gives the old text back. So too when no
+    // table was chosen and the file's first bytes show it is not UTF-8 art.
     void wholeFileOnWorkers_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("chosen");
         // More than is read at once.
         const QByteArray lf = TBigArt::withLineFeeds().left(5 << 20);
-        QTest::newRow("CR LF") << QByteArray(lf).replace("\n", "\r\n");
-        QTest::newRow("lone LF") << lf;
-        QTest::newRow("lone CR, a CR at the end") << QByteArray(lf).replace('\n', '\r') + "\r";
-        QTest::newRow("mixed, tabs") << QByteArray(lf).replace("\xCD\n", "\t\r\r\n\n\t");
-        QTest::newRow("a record behind a CR")
-            << QByteArray(lf).replace("\n", "\r\n") + "\r" + TSauceFixture::tail({"big"});
-        QTest::newRow("one line") << QByteArray(5 << 20, '\xDB');
+        const QByteArray crLf = QByteArray(lf).replace("\n", "\r\n");
+        for (const bool chosen : {true, false}) {
+            const char *const how = chosen ? "code page 437 chosen" : "nothing chosen";
+            QTest::addRow("CR LF, %s", how) << crLf << chosen;
+            QTest::addRow("lone LF, %s", how) << lf << chosen;
+            QTest::addRow("lone CR, a CR at the end, %s", how)
+                << QByteArray(lf).replace('\n', '\r') + "\r" << chosen;
+            QTest::addRow("mixed, tabs, %s", how)
+                << QByteArray(lf).replace("\xCD\n", "\t\r\r\n\n\t") << chosen;
+            // The first piece, read before the workers, sees lone LFs only: saved with CR LF
+            // all the same, as the file mixes them.
+            QTest::addRow("lone LF first, CR LF behind, %s", how)
+                << lf.left(1 << 20) + crLf.mid(crLf.indexOf('\n', 2 << 20) + 1) << chosen;
+            QTest::addRow("a record behind a CR, %s", how)
+                << crLf + "\r" + TSauceFixture::tail({"big"}) << chosen;
+            QTest::addRow("one line, %s", how) << QByteArray(5 << 20, '\xDB') << chosen;
+        }
     }
     void wholeFileOnWorkers()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(bool, chosen);
+        const std::optional<TEncodingChoice> choice
+            = chosen ? std::optional(TEncodingChoice::Cp437) : std::nullopt;
         const QString path = FFolder + QStringLiteral("workers.nfo");
         TScratch::writeFile(path, bytes);
         TDocument pieces;
-        pieces.loadFromFile(path, TEncodingChoice::Cp437);
+        pieces.loadFromFile(path, choice);
         pieces.finishLoading();
 
         TDocument document;
         document.setWorkerLoadSize(1 << 20);
         document.setText("old");
         const std::unique_ptr<QStringList> seen(record(document, this));
-        document.loadFromFile(path, TEncodingChoice::Cp437);
+        int appended = 0;
+        const QMetaObject::Connection counting
+            = connect(&document, &TDocument::appended, this, [&appended] { ++appended; });
+        document.loadFromFile(path, choice);
         QVERIFY(document.isLoading());
         QTRY_VERIFY_WITH_TIMEOUT(!document.isLoading(), 60000);
+        disconnect(counting);
         QCOMPARE(*seen, (QStringList {"started", "reset", "changed", "finished"}));
+        QCOMPARE(appended, 1); // at the end only: no pieces came in between
         QVERIFY(document.text() == pieces.text());
         QCOMPARE(document.sauce().has_value(), pieces.sauce().has_value());
+        QVERIFY(document.encoding() == pieces.encoding());
+        QVERIFY(document.fileBytes() == pieces.fileBytes());
         const TTextBuffer &held = document.buffer();
         const TTextBuffer &expected = pieces.buffer();
         QCOMPARE(held.lineCount(), expected.lineCount());
@@ -883,17 +910,182 @@ private slots:
                  expected.lineStart(expected.lineCount() - 1));
 
         seen->clear();
-        document.loadFromFile(path, TEncodingChoice::Cp437);
+        document.loadFromFile(path, choice);
         document.finishLoading();
         QCOMPARE(*seen, (QStringList {"started", "reset", "restored", "finished"}));
         QVERIFY(document.text() == pieces.text());
 
         // Stopped: the old text is back.
         document.setText("old");
-        document.loadFromFile(path, TEncodingChoice::Cp437);
+        document.loadFromFile(path, choice);
         document.cancelLoading();
         QVERIFY(!document.isLoading());
         QCOMPARE(document.text(), QByteArray("old"));
+    }
+
+    // A big file read ahead as the program starts: its first load takes the text read, which
+    // is the text, the lines, the record and the encoding a load in pieces gives; a later load
+    // of the same file reads it again.
+    void readAhead_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("choice"); // a TEncodingChoice, or -1 for none
+        // More than is read at once.
+        const QByteArray lf = TBigArt::withLineFeeds().left(5 << 20);
+        const QByteArray crLf = QByteArray(lf).replace("\n", "\r\n");
+        QTest::newRow("CR LF") << crLf << -1;
+        QTest::newRow("lone LF") << lf << -1;
+        QTest::newRow("mixed, tabs") << QByteArray(lf).replace("\xCD\n", "\t\r\r\n\n\t") << -1;
+        QTest::newRow("a record behind a CR") << crLf + "\r" + TSauceFixture::tail({"big"}) << -1;
+        QTest::newRow("code page 437 chosen") << crLf << int(TEncodingChoice::Cp437);
+        QTest::newRow("Windows-1252 chosen") << lf << int(TEncodingChoice::Windows1252);
+        QTest::newRow("UTF-8 chosen, not UTF-8") << crLf << int(TEncodingChoice::Utf8);
+    }
+    void readAhead()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, choice);
+        const std::optional<TEncodingChoice> chosen
+            = choice < 0 ? std::nullopt : std::optional(TEncodingChoice(choice));
+        const QString path = FFolder + QStringLiteral("ahead.nfo");
+        TScratch::writeFile(path, bytes);
+        TDocument pieces;
+        pieces.loadFromFile(path, chosen);
+        pieces.finishLoading();
+
+        const TDocumentReadAhead ahead(path, chosen, 1 << 20);
+        TDocument document;
+        document.setWorkerLoadSize(1 << 20);
+        const std::unique_ptr<QStringList> seen(record(document, this));
+        document.loadFromFile(path, chosen);
+        QVERIFY(document.isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!document.isLoading(), 60000);
+        QVERIFY(document.tookReadAhead());
+        QCOMPARE(*seen, (QStringList {"started", "reset", "changed", "finished"}));
+        QVERIFY(document.text() == pieces.text());
+        QVERIFY(document.encoding() == pieces.encoding());
+        QCOMPARE(document.sauce().has_value(), pieces.sauce().has_value());
+        QVERIFY(document.fileBytes() == pieces.fileBytes());
+        const TTextBuffer &held = document.buffer();
+        const TTextBuffer &expected = pieces.buffer();
+        QCOMPARE(held.lineCount(), expected.lineCount());
+        QCOMPARE(held.widestLine(), expected.widestLine());
+        for (qsizetype line = 0; line < expected.lineCount(); line += 997)
+            QCOMPARE(held.lineStart(line), expected.lineStart(line));
+
+        document.setText("old");
+        document.loadFromFile(path, chosen);
+        document.finishLoading();
+        QVERIFY(!document.tookReadAhead());
+        QVERIFY(document.text() == pieces.text());
+    }
+
+    // A file read ahead is not taken when the first load is of another file or in another
+    // encoding, when the file is no longer the one read (replaced, written in place, gone),
+    // or when it was not read (UTF-8 art, a small file): the load reads the file as it stands
+    // then, or says why it cannot, as it would have without the read ahead.
+    void readAheadNotTaken_data()
+    {
+        QTest::addColumn<QString>("what");
+        for (const char *what : {"another file", "another encoding", "replaced", "written in place",
+                                 "removed", "UTF-8 art", "small"})
+            QTest::newRow(what) << QString::fromLatin1(what);
+    }
+    void readAheadNotTaken()
+    {
+        QFETCH(QString, what);
+        const QByteArray lf = TBigArt::withLineFeeds().left(5 << 20);
+        const QString path = FFolder + QStringLiteral("ahead.nfo");
+        const QString other = FFolder + QStringLiteral("other.nfo");
+        QByteArray first = QByteArray(lf).replace("\n", "\r\n");
+        if (what == QLatin1String("UTF-8 art"))
+            first = QByteArray(kBoxUtf8 + "\r\n").repeated(220000);
+        else if (what == QLatin1String("small"))
+            first = lf.left(1 << 19);
+        TScratch::writeFile(path, first);
+        // Bytes of the same size, so that only the file's identity or time tells them apart.
+        const QByteArray second = QByteArray(first).replace('\xDB', '\xB0');
+        TScratch::writeFile(other, second);
+
+        std::optional<TEncodingChoice> choice;
+        const TDocumentReadAhead ahead(path, choice, 1 << 20);
+        ahead.wait();
+        QString loaded = path;
+        QByteArray expected = first;
+        if (what == QLatin1String("another file")) {
+            loaded = other;
+            expected = second;
+        } else if (what == QLatin1String("another encoding")) {
+            choice = TEncodingChoice::Latin1;
+        } else if (what == QLatin1String("replaced")) {
+            QVERIFY(::rename(fileNameBytes(other).constData(), fileNameBytes(path).constData())
+                    == 0);
+            expected = second;
+        } else if (what == QLatin1String("written in place")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QCOMPARE(file.write(second), second.size());
+            // A later time of change, even on a file system that keeps it in whole seconds.
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                     QFileDevice::FileModificationTime));
+            file.close();
+            expected = second;
+        } else if (what == QLatin1String("removed")) {
+            QVERIFY(QFile::remove(path));
+            TDocument document;
+            document.setWorkerLoadSize(1 << 20);
+            document.setText("kept");
+            const std::optional<QString> message
+                = TThrows::messageOf([&] { document.loadFromFile(path); });
+            QCOMPARE(document.text(), QByteArray("kept"));
+            TDocument without;
+            QVERIFY(message);
+            QCOMPARE(TThrows::messageOf([&] { without.loadFromFile(path); }), message);
+            return;
+        }
+        TDocument document;
+        document.setWorkerLoadSize(1 << 20);
+        document.loadFromFile(loaded, choice);
+        document.finishLoading();
+        QVERIFY(!document.tookReadAhead());
+        TDocument reference;
+        reference.loadFromFile(loaded, choice);
+        reference.finishLoading();
+        QVERIFY(document.text() == reference.text());
+        QVERIFY(document.encoding() == reference.encoding());
+        QVERIFY(document.fileBytes() == expected);
+
+        // Dropped by that first load: the file read ahead is taken by no later one.
+        if (loaded != path) {
+            document.loadFromFile(path, choice);
+            document.finishLoading();
+            QVERIFY(!document.tookReadAhead());
+            QVERIFY(document.fileBytes() == first);
+        }
+    }
+
+    // A file read ahead that this user may not read: the load says so, as it would have
+    // without the read ahead.
+    void readAheadOfAnUnreadableFile()
+    {
+        KELVANE_RUN_AS_NOBODY(); // root may read any file
+        const QString path = FFolder + QStringLiteral("secret.nfo");
+        TScratch::writeFile(path, TBigArt::withLineFeeds().left(5 << 20));
+        QVERIFY(::chmod(fileNameBytes(path).constData(), 0) == 0);
+        TDocument without;
+        const std::optional<QString> message
+            = TThrows::messageOf([&] { without.loadFromFile(path); });
+        QVERIFY(message);
+        QVERIFY(message->contains(path));
+
+        const TDocumentReadAhead ahead(path, std::nullopt, 1 << 20);
+        ahead.wait();
+        TDocument document;
+        document.setWorkerLoadSize(1 << 20);
+        document.setText("kept");
+        QCOMPARE(TThrows::messageOf([&] { document.loadFromFile(path); }), message);
+        QVERIFY(!document.isLoading());
+        QCOMPARE(document.text(), QByteArray("kept"));
     }
 
     // A big file loads in pieces; its record still stays out of the text, and comes with the

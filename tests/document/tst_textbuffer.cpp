@@ -221,6 +221,61 @@ private slots:
         }
     }
 
+    // A whole file at once: its lone breaks found and expanded in place, and its lines indexed,
+    // in parts of whole lines, one a thread, give the bytes and the index the normalizer and a
+    // plain index give, and the kinds of break the normalizer sees. Breaks stand at every
+    // place of a 64-byte block, and across the blocks' bounds; the block has room for the
+    // pairs or must grow.
+    void wholeFileBytes_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("one CR") << QByteArray("\r");
+        QTest::newRow("one LF") << QByteArray("\n");
+        QTest::newRow("CR at the end") << QByteArray("abc\r\nx\r");
+        QTest::newRow("only lone LFs") << QByteArray(3000, '\n');
+        QTest::newRow("only lone CRs") << QByteArray(3000, '\r');
+        QTest::newRow("LF CR pairs the wrong way") << QByteArray(3000, 'x').replace("x", "\n\r");
+        QTest::newRow("no break") << QByteArray(300, '\xDB');
+        for (const char *lineBreak : {"\r\n", "\n", "\r"}) {
+            // A break at each place of the bytes around a block's bound, and a CR LF cut by it.
+            QByteArray around;
+            for (int at = 56; at < 72; ++at)
+                around += QByteArray(at, '\xB1') + lineBreak + QByteArray(128 - at, '\t');
+            QTest::addRow("around block bounds, %s",
+                          lineBreak == QByteArray("\r\n")     ? "CR LF"
+                              : lineBreak == QByteArray("\n") ? "LF"
+                                                              : "CR")
+                << around;
+        }
+        QRandomGenerator random(2437);
+        QTest::newRow("every kind, long lines") << randomText(random, 40000, 70);
+        QTest::newRow("every kind, short lines") << randomText(random, 40000, 5);
+        QTest::newRow("CR LF, one lone LF near the end")
+            << QByteArray(30000, 'x').replace("x", "ab\r\n") + "c\nd";
+    }
+    void wholeFileBytes()
+    {
+        QFETCH(QByteArray, input);
+        const QByteArray expected = referenceNormalized(input);
+        TLineBreakNormalizer normalizer;
+        QByteArray normalized;
+        normalizer.feed(input, normalized);
+        normalizer.finish(normalized);
+        for (const int threads : {1, 2, 3, 8}) {
+            for (const bool room : {false, true}) {
+                QByteArray bytes;
+                bytes.reserve(room ? 2 * input.size() + 2 : input.size());
+                bytes.append(input);
+                quint8 breaks = 0xFF;
+                const TTextBuffer buffer
+                    = TTextBuffer::fromFileBytes(std::move(bytes), threads, &breaks);
+                verifyIndex(buffer, expected);
+                QCOMPARE(breaks, normalizer.breaksSeen());
+            }
+        }
+    }
+
     void index_data()
     {
         QTest::addColumn<QByteArray>("text");
