@@ -247,10 +247,13 @@ private slots:
             QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
             const QImage &image = run.image;
             QVERIFY(image.height() > 20);
+            // The message is made only for a pixel that is wrong.
             for (int x = 0; x < image.width(); ++x) {
-                QVERIFY2(isInk(image.pixelColor(x, 0), fg, bg), qPrintable(QString::number(x)));
-                QVERIFY2(!isInk(image.pixelColor(x, image.height() / 2), fg, bg),
-                         qPrintable(QString::number(x)));
+                if (!isInk(image.pixelColor(x, 0), fg, bg))
+                    QFAIL(qPrintable(QStringLiteral("no ink at %1,0").arg(x)));
+                if (isInk(image.pixelColor(x, image.height() / 2), fg, bg))
+                    QFAIL(
+                        qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(image.height() / 2)));
             }
         }
     }
@@ -285,9 +288,8 @@ private slots:
                 const int code = inside ? quint8(document.at(art.x() / factor / 8)) : 0;
                 const bool ink
                     = inside && glyphs.pixel(code, art.y() / factor, art.x() / factor % 8);
-                QVERIFY2(run.image.pixelColor(x, y)
-                             == (ink ? QColor(192, 192, 192) : QColor(0, 0, 0)),
-                         qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+                if (run.image.pixelColor(x, y) != (ink ? QColor(192, 192, 192) : QColor(0, 0, 0)))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
             }
         }
     }
