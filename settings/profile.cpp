@@ -420,6 +420,40 @@ QByteArray TProfile::ReadString(const QByteArray &section, const QByteArray &key
     return valueOf(bytes, *place.key).toByteArray();
 }
 
+QList<std::optional<QByteArray>> TProfile::ReadStrings(const QByteArray &section,
+                                                       const QList<QByteArray> &keys) const
+{
+    QList<std::optional<QByteArray>> values(keys.size());
+    const QByteArrayView wantedSection = trimmed(section);
+    if (wantedSection.isEmpty())
+        return values;
+    QList<QByteArrayView> wantedKeys;
+    for (const QByteArray &key : keys)
+        wantedKeys.append(trimmed(key));
+    const QByteArray bytes = contents();
+    // As locate(): the first section of the name, the first line of each key in it.
+    TLineReader reader(bytes);
+    TIniLine line;
+    bool inSection = false;
+    qsizetype missing = keys.size();
+    while (missing > 0 && reader.next(line)) {
+        if (line.kind == TIniLine::Section) {
+            if (inSection)
+                break;
+            inSection = sameName(line.name, wantedSection);
+        } else if (line.kind == TIniLine::Key && inSection) {
+            for (qsizetype k = 0; k < wantedKeys.size(); ++k) {
+                if (!values.at(k) && !wantedKeys.at(k).isEmpty()
+                    && sameName(line.name, wantedKeys.at(k))) {
+                    values[k] = valueOf(bytes, line).toByteArray();
+                    --missing;
+                }
+            }
+        }
+    }
+    return values;
+}
+
 void TProfile::WriteString(const QByteArray &section, const QByteArray &key,
                            const QByteArray &value)
 {
