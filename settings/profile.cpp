@@ -460,24 +460,31 @@ void TProfile::WriteString(const QByteArray &section, const QByteArray &key,
     checkStorable(FFullPath, section, key, value);
     const QByteArray old = contentsForWrite();
     const TPlace place = locate(old, section, key, true);
-    const QByteArray keyLine = key + '=' + encodedValue(value) + "\r\n";
+    const QByteArray encoded = encodedValue(value);
+    const QByteArrayView file = old;
 
+    // Built in one block, each byte of the old file copied once.
     QByteArray bytes;
+    bytes.reserve(old.size() + section.size() + key.size() + encoded.size() + 8);
+    const auto appendKeyLine
+        = [&] { bytes.append(key).append('=').append(encoded).append("\r\n"); };
     if (place.key) {
         // Keep the key as spelled in the file, with the blanks around "=".
-        bytes = old.first(place.key->valueBegin) + encodedValue(value) + "\r\n"
-            + old.sliced(place.key->next);
+        bytes.append(file.first(place.key->valueBegin)).append(encoded).append("\r\n");
+        bytes.append(file.sliced(place.key->next));
     } else if (place.section) {
         const TIniLine &after = place.lastKey ? *place.lastKey : *place.section;
-        bytes = old.first(after.next);
+        bytes.append(file.first(after.next));
         if (after.next == after.end)
-            bytes += "\r\n";
-        bytes += keyLine + old.sliced(after.next);
+            bytes.append("\r\n");
+        appendKeyLine();
+        bytes.append(file.sliced(after.next));
     } else {
-        bytes = old;
+        bytes.append(file);
         if (!bytes.isEmpty() && !endsWithLineBreak(bytes))
-            bytes += "\r\n";
-        bytes += '[' + section + "]\r\n" + keyLine;
+            bytes.append("\r\n");
+        bytes.append('[').append(section).append("]\r\n");
+        appendKeyLine();
     }
     write(bytes);
 }
