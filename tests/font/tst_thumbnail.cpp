@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -109,6 +110,22 @@ bool isInk(QColor pixel, QColor fg, QColor bg)
 class TestThumbnail : public QObject
 {
     Q_OBJECT
+
+    // The 256-pixel thumbnails of the documents that others are compared with, each drawn
+    // once; null when the renderer failed (and the failure is reported).
+    QHash<QByteArray, QImage> FExpected;
+    QImage thumbnailOf(const QByteArray &document)
+    {
+        if (!FExpected.contains(document)) {
+            const TRun run = thumbnail(document, 256);
+            if (run.exitCode != 0) {
+                qWarning("%s", qPrintable(run.errors));
+                return QImage();
+            }
+            FExpected.insert(document, run.image);
+        }
+        return FExpected.value(document);
+    }
 
 private slots:
     void initTestCase() { std::signal(SIGPIPE, SIG_IGN); }
@@ -217,11 +234,11 @@ private slots:
     {
         QFETCH(QByteArray, document);
         QFETCH(QByteArray, sameAs);
-        const TRun expected = thumbnail(sameAs, 256);
-        QVERIFY2(expected.exitCode == 0, qPrintable(expected.errors));
+        const QImage expected = thumbnailOf(sameAs);
+        QVERIFY(!expected.isNull());
         const TRun run = thumbnail(document, 256);
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
-        QCOMPARE(run.image, expected.image);
+        QCOMPARE(run.image, expected);
     }
 
     // A full-block line at the top shows as ink across the top rows; the blank lines under it
@@ -329,7 +346,7 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
         QVERIFY2(written < kHugeFile, "the renderer read the whole document");
         QImage image(dir + QStringLiteral("doc.png"));
-        QCOMPARE(image, thumbnail(start, 256).image);
+        QCOMPARE(image, thumbnailOf(start));
     }
 
     void badSizeGivesAMessage_data()
