@@ -21,7 +21,11 @@
 namespace {
 
 // How long an instance waits for another one's counter step before it goes on without.
-constexpr int kLockWaitMs = 3000;
+int &lockWaitMs()
+{
+    static int wait = 3000;
+    return wait;
+}
 
 // An exclusive lock on the folder of the counter file for the length of one counter step.
 // Instances that start or close at the same moment would otherwise read the same count and
@@ -39,7 +43,7 @@ public:
         if (folder.isEmpty())
             folder = QByteArrayLiteral(".");
         FFolder = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const QDeadlineTimer deadline(kLockWaitMs);
+        const QDeadlineTimer deadline(lockWaitMs());
         while (FFolder >= 0 && ::flock(FFolder, LOCK_EX | LOCK_NB) != 0) {
             if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
                 ::close(FFolder);
@@ -139,6 +143,11 @@ void removeFile(const QString &path, QString &firstFailure)
 }
 
 } // namespace
+
+void setCounterLockWaitMs(int ms)
+{
+    lockWaitMs() = ms;
+}
 
 void installNfoFont(const QString &fontFile, const QString &instanceFile,
                     const QString &resourceName, bool &counted)

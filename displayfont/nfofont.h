@@ -26,6 +26,9 @@ inline QString nfoFontFaceName()
 // a caller that has not registered it yet. Throws TKelvaneError naming the file when a step fails.
 void installNfoFont(const QString &fontFile, const QString &instanceFile,
                     const QString &resourceName, bool &counted);
+// How long a counter step waits for another instance's lock before it goes on without it:
+// 3 seconds. Tests shorten it.
+void setCounterLockWaitMs(int ms);
 
 // Makes the face available to this process: built from fontFile, or from the embedded
 // resource of that name when fontFile is empty (as the main window asks at start), missing,

@@ -137,22 +137,29 @@ QByteArray TFileReader::readAll(qsizetype maxSize, bool *truncated)
 {
     if (truncated)
         *truncated = false;
-    QByteArray bytes;
-    bytes.reserve(std::min(FSize, maxSize) + 1);
-    char buffer[16384];
+    // Read straight into the bytes: a regular file as big as it was at opening in one go, and
+    // one byte more that shows its end. Whatever comes beyond (a file that grows, a FIFO) gets
+    // room in growing steps, never more than one byte past maxSize, which tells a bigger file.
+    constexpr qsizetype kLeastStep = 16384;
+    QByteArray bytes(std::min(FSize, maxSize) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
     for (;;) {
-        const qsizetype got = read(buffer, sizeof buffer);
+        if (filled == bytes.size())
+            bytes.resize(std::min(maxSize + 1, filled + std::max(filled, kLeastStep)));
+        const qsizetype got = read(bytes.data() + filled, bytes.size() - filled);
         if (got == 0)
-            return bytes;
-        if (bytes.size() + got > maxSize) {
+            break;
+        filled += got;
+        if (filled > maxSize) {
             if (!truncated)
                 throw TFileError(tooLargeMessage(FPath, maxSize, QStringLiteral("the program")));
-            bytes.append(buffer, maxSize - bytes.size());
             *truncated = true;
-            return bytes;
+            filled = maxSize;
+            break;
         }
-        bytes.append(buffer, got);
     }
+    bytes.truncate(filled);
+    return bytes;
 }
 
 QString TFileReader::tooLargeMessage(const QString &path, qsizetype maxSize, const QString &what)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <optional>
@@ -103,51 +104,73 @@ public:
         const qsizetype size = FBytes.size();
         if (FPos >= size)
             return false;
+        // Walked as plain bytes: a big file of junk has millions of lines.
+        const char *bytes = FBytes.data();
         line = TIniLine();
         line.begin = FPos;
-        qsizetype end = FPos;
-        while (end < size && FBytes[end] != '\r' && FBytes[end] != '\n')
-            ++end;
+        const qsizetype end = lineEnd(FPos);
         line.end = end;
         if (end == size)
             line.next = end;
-        else if (FBytes[end] == '\r' && end + 1 < size && FBytes[end + 1] == '\n')
+        else if (bytes[end] == '\r' && end + 1 < size && bytes[end + 1] == '\n')
             line.next = end + 2;
         else
             line.next = end + 1;
         FPos = line.next;
 
-        const QByteArrayView text = FBytes.sliced(line.begin, end - line.begin);
+        const char *text = bytes + line.begin;
+        const qsizetype length = end - line.begin;
         qsizetype first = 0;
-        while (first < text.size() && isBlank(text[first]))
+        while (first < length && isBlank(text[first]))
             ++first;
-        if (first == text.size() || text[first] == ';')
+        if (first == length || text[first] == ';')
             return true;
         if (text[first] == '[') {
-            const qsizetype close = text.lastIndexOf(']');
+            const qsizetype close = QByteArrayView(text, length).lastIndexOf(']');
             if (close > first) {
                 line.kind = TIniLine::Section;
-                line.name = trimmed(text.sliced(first + 1, close - first - 1));
+                line.name = trimmed(QByteArrayView(text + first + 1, close - first - 1));
             }
             return true;
         }
-        const qsizetype equals = text.indexOf('=', first);
-        if (equals < 0)
+        const void *equalsAt = std::memchr(text + first, '=', size_t(length - first));
+        if (!equalsAt)
             return true;
-        line.name = trimmed(text.sliced(first, equals - first));
+        const qsizetype equals = static_cast<const char *>(equalsAt) - text;
+        line.name = trimmed(QByteArrayView(text + first, equals - first));
         if (line.name.isEmpty())
             return true;
         line.kind = TIniLine::Key;
         qsizetype value = equals + 1;
-        while (value < text.size() && isBlank(text[value]))
+        while (value < length && isBlank(text[value]))
             ++value;
         line.valueBegin = line.begin + value;
         return true;
     }
 
 private:
+    // The first CR or LF at or after from, else the end. Each kind is searched for with memchr
+    // and its place kept until the lines have passed it, so that the file is searched once
+    // for each, also when it has only one kind of line break, or none (a big file of junk).
+    qsizetype lineEnd(qsizetype from)
+    {
+        if (FNextCr < from)
+            FNextCr = find('\r', from);
+        if (FNextLf < from)
+            FNextLf = find('\n', from);
+        return std::min(FNextCr, FNextLf);
+    }
+    qsizetype find(char c, qsizetype from) const
+    {
+        const char *data = FBytes.data();
+        const void *at = std::memchr(data + from, c, size_t(FBytes.size() - from));
+        return at ? static_cast<const char *>(at) - data : FBytes.size();
+    }
+
     QByteArrayView FBytes;
     qsizetype FPos = 0;
+    qsizetype FNextCr = -1;
+    qsizetype FNextLf = -1;
 };
 
 QByteArrayView valueOf(QByteArrayView bytes, const TIniLine &line)
@@ -397,30 +420,71 @@ QByteArray TProfile::ReadString(const QByteArray &section, const QByteArray &key
     return valueOf(bytes, *place.key).toByteArray();
 }
 
+QList<std::optional<QByteArray>> TProfile::ReadStrings(const QByteArray &section,
+                                                       const QList<QByteArray> &keys) const
+{
+    QList<std::optional<QByteArray>> values(keys.size());
+    const QByteArrayView wantedSection = trimmed(section);
+    if (wantedSection.isEmpty())
+        return values;
+    QList<QByteArrayView> wantedKeys;
+    for (const QByteArray &key : keys)
+        wantedKeys.append(trimmed(key));
+    const QByteArray bytes = contents();
+    // As locate(): the first section of the name, the first line of each key in it.
+    TLineReader reader(bytes);
+    TIniLine line;
+    bool inSection = false;
+    qsizetype missing = keys.size();
+    while (missing > 0 && reader.next(line)) {
+        if (line.kind == TIniLine::Section) {
+            if (inSection)
+                break;
+            inSection = sameName(line.name, wantedSection);
+        } else if (line.kind == TIniLine::Key && inSection) {
+            for (qsizetype k = 0; k < wantedKeys.size(); ++k) {
+                if (!values.at(k) && !wantedKeys.at(k).isEmpty()
+                    && sameName(line.name, wantedKeys.at(k))) {
+                    values[k] = valueOf(bytes, line).toByteArray();
+                    --missing;
+                }
+            }
+        }
+    }
+    return values;
+}
+
 void TProfile::WriteString(const QByteArray &section, const QByteArray &key,
                            const QByteArray &value)
 {
     checkStorable(FFullPath, section, key, value);
     const QByteArray old = contentsForWrite();
     const TPlace place = locate(old, section, key, true);
-    const QByteArray keyLine = key + '=' + encodedValue(value) + "\r\n";
+    const QByteArray encoded = encodedValue(value);
+    const QByteArrayView file = old;
 
+    // Built in one block, each byte of the old file copied once.
     QByteArray bytes;
+    bytes.reserve(old.size() + section.size() + key.size() + encoded.size() + 8);
+    const auto appendKeyLine
+        = [&] { bytes.append(key).append('=').append(encoded).append("\r\n"); };
     if (place.key) {
         // Keep the key as spelled in the file, with the blanks around "=".
-        bytes = old.first(place.key->valueBegin) + encodedValue(value) + "\r\n"
-            + old.sliced(place.key->next);
+        bytes.append(file.first(place.key->valueBegin)).append(encoded).append("\r\n");
+        bytes.append(file.sliced(place.key->next));
     } else if (place.section) {
         const TIniLine &after = place.lastKey ? *place.lastKey : *place.section;
-        bytes = old.first(after.next);
+        bytes.append(file.first(after.next));
         if (after.next == after.end)
-            bytes += "\r\n";
-        bytes += keyLine + old.sliced(after.next);
+            bytes.append("\r\n");
+        appendKeyLine();
+        bytes.append(file.sliced(after.next));
     } else {
-        bytes = old;
+        bytes.append(file);
         if (!bytes.isEmpty() && !endsWithLineBreak(bytes))
-            bytes += "\r\n";
-        bytes += '[' + section + "]\r\n" + keyLine;
+            bytes.append("\r\n");
+        bytes.append('[').append(section).append("]\r\n");
+        appendKeyLine();
     }
     write(bytes);
 }

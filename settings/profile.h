@@ -53,6 +53,11 @@ public:
 
     // The stored text by parseInteger().
     qint32 ReadInteger(const QByteArray &section, const QByteArray &key, qint32 defaultValue) const;
+    // ReadString() of several keys of one section, from one read and walk of the file: for
+    // each key its value, nothing when it is not there.
+    QList<std::optional<QByteArray>> ReadStrings(const QByteArray &section,
+                                                 const QList<QByteArray> &keys) const;
+
     // Signed decimal text.
     void WriteInteger(const QByteArray &section, const QByteArray &key, qint32 value);
 

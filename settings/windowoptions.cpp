@@ -46,15 +46,22 @@ constexpr std::array<TOptionKey, 8> kKeys = {{
 
 TWindowOptions readWindowOptions(const QString &settingsFile)
 {
-    const TProfile ini(settingsFile);
+    // All keys from one read of the file: each as ReadInteger() or ReadBool() would read it.
+    QList<QByteArray> names;
+    for (const TOptionKey &key : kKeys)
+        names.append(QByteArray(key.key));
+    const QList<std::optional<QByteArray>> stored
+        = TProfile(settingsFile).ReadStrings(kOptionsSection, names);
     const TWindowOptions defaults;
     TWindowOptions options;
-    for (const TOptionKey &key : kKeys) {
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+        const TOptionKey &key = kKeys[i];
+        const QByteArray text = stored.at(qsizetype(i)).value_or(QByteArray());
         if (key.number)
-            options.*key.number = std::clamp(
-                ini.ReadInteger(kOptionsSection, key.key, defaults.*key.number), key.min, key.max);
+            options.*key.number
+                = std::clamp(TProfile::parseInteger(text, defaults.*key.number), key.min, key.max);
         else
-            options.*key.flag = ini.ReadBool(kOptionsSection, key.key, defaults.*key.flag);
+            options.*key.flag = TProfile::parseInteger(text, defaults.*key.flag ? 1 : 0) != 0;
     }
     return options;
 }

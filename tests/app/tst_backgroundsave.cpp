@@ -15,12 +15,15 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QStatusBar>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -29,8 +32,8 @@
 
 namespace {
 
-// Big enough to be written in the background, and for the write to take a while.
-constexpr qsizetype kBigSize = qsizetype(24) << 20;
+// Big enough to be written in the background (from 1 MiB on), in eight pieces of the copy.
+constexpr qsizetype kBigSize = qsizetype(2) << 20;
 
 // An edit the user makes on the window's text area.
 using TEdit = std::function<void(TKelvane &)>;
@@ -64,12 +67,35 @@ public:
         });
         FTimer.start();
     }
+    // Also read by a save's worker.
     int turnsWhileSaving() const { return FTurnsWhileSaving; }
 
 private:
     QTimer FTimer;
-    int FTurnsWhileSaving = 0;
+    std::atomic<int> FTurnsWhileSaving = 0;
 };
+
+// Saves of the document take a while, as on a slow disk, without a file big enough to take
+// that long: the worker stops once it has copied holdAt bytes of the text, until `until` holds
+// (asked every millisecond on the worker's thread) or for at most mostMs. What the test does
+// right after Save thus meets the save still running, with its copy not yet done.
+void slowSaves(TDocument *document, std::function<bool()> until, int mostMs,
+               qsizetype holdAt = kBigSize / 2)
+{
+    // Each save runs a copy of the hook, which holds its worker once.
+    document->setSaveCopyHook(
+        [until = std::move(until), mostMs, holdAt, held = false](qsizetype copied) mutable {
+            if (held || copied < holdAt)
+                return;
+            held = true;
+            const QDeadlineTimer deadline(mostMs);
+            while (!until() && !deadline.hasExpired())
+                QThread::msleep(1);
+        });
+}
+
+// How long a save is held when the window's thread waits for it without turning its loop.
+constexpr int kHeldWhileBlocked = 250;
 
 } // namespace
 
@@ -130,6 +156,9 @@ private slots:
         const auto window = windowWithBigChange();
         QVERIFY(window->isModified());
         const TLoopWatch watch(window->document());
+        // Held until the loop has turned: a save that kept the loop waiting fails below.
+        slowSaves(
+            window->document(), [&watch] { return watch.turnsWhileSaving() > 0; }, 10000);
 
         trigger(*window, "actionSave");
         QVERIFY(window->document()->isSaving());
@@ -199,12 +228,18 @@ private slots:
         const TTextBuffer &buffer = window->document()->buffer();
         const QByteArray saved(buffer.data(), buffer.size());
         QVERIFY(saved == "ab" + FBig);
+        // The worker is held before it copies anything until the edit is made: the edit's
+        // bytes are all still to be written.
+        std::atomic<bool> edited = false;
+        slowSaves(
+            window->document(), [&edited] { return edited.load(); }, 10000, 0);
 
         trigger(*window, "actionSave");
         QVERIFY(window->document()->isSaving());
         edit(*window);
         QVERIFY(window->document()->isSaving());
         QVERIFY(window->document()->text() == expected(saved));
+        edited = true;
         QTRY_VERIFY_WITH_TIMEOUT(!window->document()->isSaving(), 60000);
         QVERIFY(TScratch::readFile(FPath) == saved);
         QVERIFY(window->isModified());
@@ -269,6 +304,8 @@ private slots:
     {
         QFETCH(TNext, next);
         const auto window = windowWithBigChange();
+        slowSaves(
+            window->document(), [] { return false; }, kHeldWhileBlocked);
         trigger(*window, "actionSave");
         QVERIFY(window->document()->isSaving());
 
@@ -312,6 +349,8 @@ private slots:
     void closingAfterASaveThatFails()
     {
         const auto window = windowWithBigChange();
+        slowSaves(
+            window->document(), [] { return false; }, kHeldWhileBlocked);
         const TFileSizeLimit full(65536);
         QVERIFY(full.isActive());
         trigger(*window, "actionSave");
@@ -341,6 +380,9 @@ private slots:
         const auto window = windowWithBigChange();
         const QByteArray text = window->document()->text();
         const TLoopWatch watch(window->document());
+        // Held until the loop has turned: a wait that kept the loop still fails below.
+        slowSaves(
+            window->document(), [&watch] { return watch.turnsWhileSaving() > 0; }, 10000);
         TDialogSeams::queueAnswer(QMessageBox::Yes);
         if (fails)
             TDialogSeams::queueAnswer(QMessageBox::Ok); // the error box

@@ -77,16 +77,17 @@ QList<QImage> pdfPages(const QString &pdf, int dpi)
 {
     const QString dir = TScratch::folder(QStringLiteral("pages"));
     QProcess process;
-    // Without smoothing, so that every pixel is wholly ink or paper.
+    // Without smoothing, so that every pixel is wholly ink or paper; as plain pixmaps, which
+    // are written and read back without the cost of compressing the big pages.
     process.start(QStringLiteral("pdftoppm"),
                   {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-aa"),
-                   QStringLiteral("no"), QStringLiteral("-aaVector"), QStringLiteral("no"),
-                   QStringLiteral("-png"), pdf, dir + QStringLiteral("page")});
+                   QStringLiteral("no"), QStringLiteral("-aaVector"), QStringLiteral("no"), pdf,
+                   dir + QStringLiteral("page")});
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         qFatal("pdftoppm failed: %s", process.readAllStandardError().constData());
     QList<QImage> pages;
     const QStringList names
-        = QDir(dir).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name);
+        = QDir(dir).entryList({QStringLiteral("page-*.ppm")}, QDir::Files, QDir::Name);
     for (const QString &name : names)
         pages << QImage(dir + name).convertToFormat(QImage::Format_RGB32);
     return pages;

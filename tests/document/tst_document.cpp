@@ -64,6 +64,9 @@ class TestDocument : public QObject
     QString FBigFile;
     QByteArray FBigText; // the big file's bytes as the document holds them
 
+    // Whole lines of the big text, 2 MiB: about 5 MiB as UTF-8, more than a load takes at once.
+    QByteArray bigUtf8Cells() const { return FBigText.left(FBigText.indexOf("\r\n", 2 << 20) + 2); }
+
     // Records the document's signals in order.
     static QStringList *record(TDocument &document, QObject *context)
     {
@@ -278,7 +281,7 @@ private slots:
     // A big UTF-8 file loads in pieces as cells: every piece shown is converted, none raw.
     void bigUtf8ArtLoadsInPieces()
     {
-        const QByteArray held = FBigText.left(FBigText.indexOf("\r\n", 5 << 20) + 2);
+        const QByteArray held = bigUtf8Cells();
         const QString path = FFolder + QStringLiteral("big-utf8.nfo");
         const QByteArray file = kMark + asUtf8(held).replace("\n", "\r\n");
         TScratch::writeFile(path, file);
@@ -310,7 +313,7 @@ private slots:
     // file is read again as its bytes, and the view starts again with them.
     void bigUtf8FileWithAForeignCharacterReadAgain()
     {
-        const QByteArray cells = FBigText.left(FBigText.indexOf("\r\n", 5 << 20) + 2);
+        const QByteArray cells = bigUtf8Cells();
         const QByteArray file
             = asUtf8(cells).replace("\n", "\r\n") + QString(QStringLiteral(u"中\r\n")).toUtf8();
         const QString path = FFolder + QStringLiteral("big-utf8-cjk.nfo");

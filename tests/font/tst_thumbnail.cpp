@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -109,6 +110,22 @@ bool isInk(QColor pixel, QColor fg, QColor bg)
 class TestThumbnail : public QObject
 {
     Q_OBJECT
+
+    // The 256-pixel thumbnails of the documents that others are compared with, each drawn
+    // once; null when the renderer failed (and the failure is reported).
+    QHash<QByteArray, QImage> FExpected;
+    QImage thumbnailOf(const QByteArray &document)
+    {
+        if (!FExpected.contains(document)) {
+            const TRun run = thumbnail(document, 256);
+            if (run.exitCode != 0) {
+                qWarning("%s", qPrintable(run.errors));
+                return QImage();
+            }
+            FExpected.insert(document, run.image);
+        }
+        return FExpected.value(document);
+    }
 
 private slots:
     void initTestCase() { std::signal(SIGPIPE, SIG_IGN); }
@@ -217,11 +234,11 @@ private slots:
     {
         QFETCH(QByteArray, document);
         QFETCH(QByteArray, sameAs);
-        const TRun expected = thumbnail(sameAs, 256);
-        QVERIFY2(expected.exitCode == 0, qPrintable(expected.errors));
+        const QImage expected = thumbnailOf(sameAs);
+        QVERIFY(!expected.isNull());
         const TRun run = thumbnail(document, 256);
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
-        QCOMPARE(run.image, expected.image);
+        QCOMPARE(run.image, expected);
     }
 
     // A full-block line at the top shows as ink across the top rows; the blank lines under it
@@ -247,10 +264,13 @@ private slots:
             QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
             const QImage &image = run.image;
             QVERIFY(image.height() > 20);
+            // The message is made only for a pixel that is wrong.
             for (int x = 0; x < image.width(); ++x) {
-                QVERIFY2(isInk(image.pixelColor(x, 0), fg, bg), qPrintable(QString::number(x)));
-                QVERIFY2(!isInk(image.pixelColor(x, image.height() / 2), fg, bg),
-                         qPrintable(QString::number(x)));
+                if (!isInk(image.pixelColor(x, 0), fg, bg))
+                    QFAIL(qPrintable(QStringLiteral("no ink at %1,0").arg(x)));
+                if (isInk(image.pixelColor(x, image.height() / 2), fg, bg))
+                    QFAIL(
+                        qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(image.height() / 2)));
             }
         }
     }
@@ -285,9 +305,8 @@ private slots:
                 const int code = inside ? quint8(document.at(art.x() / factor / 8)) : 0;
                 const bool ink
                     = inside && glyphs.pixel(code, art.y() / factor, art.x() / factor % 8);
-                QVERIFY2(run.image.pixelColor(x, y)
-                             == (ink ? QColor(192, 192, 192) : QColor(0, 0, 0)),
-                         qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+                if (run.image.pixelColor(x, y) != (ink ? QColor(192, 192, 192) : QColor(0, 0, 0)))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
             }
         }
     }
@@ -327,7 +346,7 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
         QVERIFY2(written < kHugeFile, "the renderer read the whole document");
         QImage image(dir + QStringLiteral("doc.png"));
-        QCOMPARE(image, thumbnail(start, 256).image);
+        QCOMPARE(image, thumbnailOf(start));
     }
 
     void badSizeGivesAMessage_data()

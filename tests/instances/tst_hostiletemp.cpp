@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "common/asuser.h"
 #include "common/scratch.h"
+#include "displayfont/nfofont.h"
 #include "instanceprobe.h"
 #include "platform/gui/dialogseams.h"
 
@@ -15,6 +16,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <fcntl.h>
@@ -275,6 +277,9 @@ private slots:
         const int held = ::open(nativeName(folders.tempFolder).constData(), O_RDONLY | O_DIRECTORY);
         QVERIFY(held >= 0);
         QVERIFY(::flock(held, LOCK_EX | LOCK_NB) == 0);
+        // The steps give up on the lock after a fifth of a second instead of three.
+        setCounterLockWaitMs(200);
+        const auto resetWait = qScopeGuard([] { setCounterLockWaitMs(3000); });
 
         QString drawn;
         QByteArray counter;

@@ -88,6 +88,7 @@ class TestDesktopFiles : public QObject
 
 private:
     QString FPrefix;
+    bool FMimeCacheBuilt = false;
 
     QString installed(const QString &path) const { return FPrefix + path; }
 
@@ -179,8 +180,12 @@ private slots:
             QSKIP("needs mimetype (libfile-mimeinfo-perl), which xdg-mime asks outside a "
                   "desktop session");
 
-        const TRun update = runProgram(updateMime, {installed(QStringLiteral("share/mime"))});
-        QVERIFY2(update.exitCode == 0 && update.errors.isEmpty(), qPrintable(update.errors));
+        // The cache is built once, for every row.
+        if (!FMimeCacheBuilt) {
+            const TRun update = runProgram(updateMime, {installed(QStringLiteral("share/mime"))});
+            QVERIFY2(update.exitCode == 0 && update.errors.isEmpty(), qPrintable(update.errors));
+            FMimeCacheBuilt = true;
+        }
 
         const QString dir = TScratch::folder(QStringLiteral("files"));
         TScratch::writeFile(dir + name, kArt);

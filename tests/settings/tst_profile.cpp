@@ -221,6 +221,15 @@ private slots:
         const QString path = FDir + QStringLiteral("read.ini");
         TScratch::writeFile(path, file);
         QCOMPARE(TProfile(path).ReadString(section, key, Default), expected);
+        // Read among other keys, in one walk, the same.
+        const QList<std::optional<QByteArray>> several
+            = TProfile(path).ReadStrings(section, {"Missing", key, "Width"});
+        QCOMPARE(several.size(), 3);
+        QCOMPARE(several.at(1).value_or(Default), expected);
+        QCOMPARE(several.at(0).value_or(Default),
+                 TProfile(path).ReadString(section, "Missing", Default));
+        QCOMPARE(several.at(2).value_or(Default),
+                 TProfile(path).ReadString(section, "Width", Default));
         QCOMPARE(TScratch::readFile(path), file);
     }
 
