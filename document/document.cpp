@@ -53,6 +53,29 @@ std::unique_ptr<TTextLoader> nextLoaderAfter(const TTextLoader &failed, qsizetyp
     return std::make_unique<TTextLoader>(failed.path(), sizeLimit, TTextLoader::TDecoding::Raw);
 }
 
+// The first way of reading a file: byte for byte through the table chosen, else as UTF-8 art
+// in code page 437.
+std::unique_ptr<TTextLoader> firstLoaderFor(const QString &path, qsizetype sizeLimit,
+                                            std::optional<TEncodingChoice> choice)
+{
+    if (choice && *choice != TEncodingChoice::Utf8)
+        return std::make_unique<TTextLoader>(path, sizeLimit, TTextLoader::TDecoding::Raw,
+                                             TEncodingText::tableOf(*choice));
+    return std::make_unique<TTextLoader>(path, sizeLimit);
+}
+
+// Reads the file's first piece, again by the next way each time the way tried cannot read it.
+void readFirstPiece(std::unique_ptr<TTextLoader> &loader, TTextBuffer &piece, qsizetype pieceSize,
+                    qsizetype sizeLimit, bool &missedCells)
+{
+    loader->readPiece(piece, pieceSize);
+    while (loader->mustReadRaw()) {
+        loader = nextLoaderAfter(*loader, sizeLimit, missedCells);
+        piece = TTextBuffer();
+        loader->readPiece(piece, pieceSize);
+    }
+}
+
 } // namespace
 
 // A file read ahead (TDocumentReadAhead): the thread reading it, and once it has ended, the
@@ -88,21 +111,12 @@ struct TReadAheadState
     void read()
     {
         try {
-            const bool table = choice && *choice != TEncodingChoice::Utf8;
-            auto reader = std::make_unique<TTextLoader>(
-                path, TTextLoader::kMaxFileSize,
-                table ? TTextLoader::TDecoding::Raw : TTextLoader::TDecoding::Utf8Art,
-                table ? TEncodingText::tableOf(*choice) : TTextEncoding::Cp437);
+            auto reader = firstLoaderFor(path, TTextLoader::kMaxFileSize, choice);
             if (reader->fileSize() < minSize)
                 return;
             TTextBuffer first;
-            reader->readPiece(first, kFirstPieceSize);
             bool missedCells = false;
-            while (reader->mustReadRaw()) {
-                reader = nextLoaderAfter(*reader, TTextLoader::kMaxFileSize, missedCells);
-                first = TTextBuffer();
-                reader->readPiece(first, kFirstPieceSize);
-            }
+            readFirstPiece(reader, first, kFirstPieceSize, TTextLoader::kMaxFileSize, missedCells);
             if (reader->atEnd() || !reader->readsRaw())
                 return;
             first = TTextBuffer();
@@ -238,16 +252,12 @@ QByteArray TDocument::text()
     return FBuffer.bytes();
 }
 
-// The first way of reading a file: byte for byte through the table chosen, else as UTF-8 art
-// in code page 437.
+// The first way of reading a file, for a load that starts: nothing missed yet.
 std::unique_ptr<TTextLoader> TDocument::firstLoader(const QString &path)
 {
     FCharactersWithoutForm = -1;
     FMissedCells = false;
-    if (FLoadChoice && *FLoadChoice != TEncodingChoice::Utf8)
-        return std::make_unique<TTextLoader>(path, FFileSizeLimit, TTextLoader::TDecoding::Raw,
-                                             TEncodingText::tableOf(*FLoadChoice));
-    return std::make_unique<TTextLoader>(path, FFileSizeLimit);
+    return firstLoaderFor(path, FFileSizeLimit, FLoadChoice);
 }
 
 // The next way, once a loader found the file was not what it tried: UTF-8 art in the next
@@ -287,12 +297,7 @@ void TDocument::loadFromFile(const QString &path, std::optional<TEncodingChoice>
     const bool small = loader->fileSize() > 0 && loader->fileSize() <= kWholeLoadSize;
     // One byte more than the file has, so its end is seen in the same call.
     const qsizetype firstPiece = small ? kWholeLoadSize + 1 : kFirstPieceSize;
-    loader->readPiece(loaded, firstPiece);
-    while (loader->mustReadRaw()) {
-        loader = nextLoader(*loader);
-        loaded = TTextBuffer();
-        loader->readPiece(loaded, firstPiece);
-    }
+    readFirstPiece(loader, loaded, firstPiece, FFileSizeLimit, FMissedCells);
     if (loader->atEnd()) {
         FSauce = loader->sauce();
         const TFileEncoding encoding = loadedEncoding(*loader, loaded);
