@@ -194,7 +194,7 @@ struct TPlace
     std::optional<TIniLine> lastKey;
 };
 
-TPlace locate(QByteArrayView bytes, QByteArrayView section, QByteArrayView key, bool wantLastKey)
+TPlace locate(QByteArrayView bytes, QByteArrayView section, QByteArrayView key)
 {
     TPlace place;
     TLineReader reader(bytes);
@@ -206,11 +206,8 @@ TPlace locate(QByteArrayView bytes, QByteArrayView section, QByteArrayView key, 
             if (sameName(line.name, section))
                 place.section = line;
         } else if (line.kind == TIniLine::Key && place.section) {
-            if (!place.key && sameName(line.name, key)) {
+            if (!place.key && sameName(line.name, key))
                 place.key = line;
-                if (!wantLastKey)
-                    break;
-            }
             place.lastKey = line;
         }
     }
@@ -409,15 +406,9 @@ void TProfile::write(const QByteArray &bytes) const
 QByteArray TProfile::ReadString(const QByteArray &section, const QByteArray &key,
                                 const QByteArray &defaultValue) const
 {
-    const QByteArrayView wantedSection = trimmed(section);
-    const QByteArrayView wantedKey = trimmed(key);
-    if (wantedSection.isEmpty() || wantedKey.isEmpty())
+    if (trimmed(key).isEmpty())
         return defaultValue;
-    const QByteArray bytes = contents();
-    const TPlace place = locate(bytes, wantedSection, wantedKey, false);
-    if (!place.key)
-        return defaultValue;
-    return valueOf(bytes, *place.key).toByteArray();
+    return ReadStrings(section, {key}).constFirst().value_or(defaultValue);
 }
 
 QList<std::optional<QByteArray>> TProfile::ReadStrings(const QByteArray &section,
@@ -431,7 +422,8 @@ QList<std::optional<QByteArray>> TProfile::ReadStrings(const QByteArray &section
     for (const QByteArray &key : keys)
         wantedKeys.append(trimmed(key));
     const QByteArray bytes = contents();
-    // As locate(): the first section of the name, the first line of each key in it.
+    // As a write finds them (locate()): the first section of the name, the first line of each
+    // key in it.
     TLineReader reader(bytes);
     TIniLine line;
     bool inSection = false;
@@ -459,7 +451,7 @@ void TProfile::WriteString(const QByteArray &section, const QByteArray &key,
 {
     checkStorable(FFullPath, section, key, value);
     const QByteArray old = contentsForWrite();
-    const TPlace place = locate(old, section, key, true);
+    const TPlace place = locate(old, section, key);
     const QByteArray encoded = encodedValue(value);
     const QByteArrayView file = old;
 
@@ -502,7 +494,12 @@ void TProfile::WriteInteger(const QByteArray &section, const QByteArray &key, qi
 
 bool TProfile::ReadBool(const QByteArray &section, const QByteArray &key, bool defaultValue) const
 {
-    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+    return parseBool(ReadString(section, key, QByteArray()), defaultValue);
+}
+
+bool TProfile::parseBool(const QByteArray &text, bool defaultValue)
+{
+    return parseInteger(text, defaultValue ? 1 : 0) != 0;
 }
 
 void TProfile::WriteBool(const QByteArray &section, const QByteArray &key, bool value)

@@ -91,6 +91,8 @@ public:
     // prefix "$", "x", "X", "0x" or "0X" with hexadecimal digits whose value fits 32 bits,
     // taken as a 32-bit pattern ("$FFFFFFFF" is -1). Anything else gives the default.
     static qint32 parseInteger(const QByteArray &text, qint32 defaultValue);
+    // A flag as ReadBool() takes it: an integer by parseInteger(), set unless 0.
+    static bool parseBool(const QByteArray &text, bool defaultValue);
 
     // What the file can hold faithfully, one rule for every writer that checks before it
     // writes. The blanks that reads take off the ends of names and values: space, tab, VT, FF.

@@ -61,7 +61,7 @@ TWindowOptions readWindowOptions(const QString &settingsFile)
             options.*key.number
                 = std::clamp(TProfile::parseInteger(text, defaults.*key.number), key.min, key.max);
         else
-            options.*key.flag = TProfile::parseInteger(text, defaults.*key.flag ? 1 : 0) != 0;
+            options.*key.flag = TProfile::parseBool(text, defaults.*key.flag);
     }
     return options;
 }
