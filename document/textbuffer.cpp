@@ -56,6 +56,20 @@ inline TBlockBits bitsOfBlock(const char *p)
 #endif
 }
 
+// The lone LFs and CRs of a block of bits: crBefore, whether the byte before the block is a
+// CR; lfBehind, whether the byte behind its last one (bit last) is an LF or stands for one.
+struct TLoneBits
+{
+    quint64 lf, cr;
+};
+
+inline TLoneBits loneBitsOf(const TBlockBits &bits, bool crBefore, bool lfBehind, int last = 63)
+{
+    const quint64 paired = (bits.cr << 1) | quint64(crBefore);
+    const quint64 lfNext = (bits.lf >> 1) | (quint64(lfBehind) << last);
+    return {bits.lf & ~paired, bits.cr & ~lfNext};
+}
+
 // Goes through the lines of [from, to) once, 64 bytes at a time, stopping only at LFs and
 // tabs. from is in a line that starts at lineStart and whose bytes before from take
 // columns. For every line that ends in [from, to), lineDone(start, columns) is called with
@@ -126,32 +140,26 @@ void expandLoneBreaks(char *text, qsizetype size, qsizetype lone)
         --shift;
         runEnd = at;
     };
-    // The byte behind the block, as it was (none at the end of the text).
-    bool atEnd = true;
-    char after = 0;
-    qsizetype p = size;
-    while (p >= 64 && shift > 0) {
-        p -= 64;
-        const TBlockBits bits = bitsOfBlock(text + p);
-        const quint64 crBefore = p > 0 && text[p - 1] == '\r';
-        const quint64 lfNext = (bits.lf >> 1) | (quint64(!atEnd && after == '\n') << 63);
-        quint64 lones = (bits.lf & ~((bits.cr << 1) | crBefore)) | (bits.cr & ~lfNext);
-        atEnd = false;
-        after = text[p];
-        while (lones) {
+    // From the back, a block of 64 bytes at a time, and the first bytes of the text (fewer) as
+    // a block whose missing bytes are none of the three.
+    bool lfBehind = false; // the byte behind the block is an LF, as it was
+    auto placeBlock = [&](const TBlockBits &bits, qsizetype p, int length) {
+        const TLoneBits found
+            = loneBitsOf(bits, p > 0 && text[p - 1] == '\r', lfBehind, length - 1);
+        lfBehind = text[p] == '\n'; // read before a break placed at p writes over it
+        for (quint64 lones = found.lf | found.cr; lones;) {
             const int bit = 63 - qCountLeadingZeroBits(lones);
             lones &= ~(quint64(1) << bit);
             place(p + bit);
         }
-    }
-    for (qsizetype at = p - 1; at >= 0 && shift > 0; --at) {
-        const char c = text[at];
-        const bool loneHere = (c == '\n' && (at == 0 || text[at - 1] != '\r'))
-            || (c == '\r' && (atEnd || after != '\n'));
-        atEnd = false;
-        after = c;
-        if (loneHere)
-            place(at);
+    };
+    qsizetype p = size;
+    for (; p >= 64 && shift > 0; p -= 64)
+        placeBlock(bitsOfBlock(text + p - 64), p - 64, 64);
+    if (p > 0 && shift > 0) {
+        char head[64] = {};
+        std::memcpy(head, text, std::size_t(p));
+        placeBlock(bitsOfBlock(head), 0, int(p));
     }
 }
 
@@ -172,13 +180,12 @@ struct TTextBuffer::TBreakCheck
             ++lone;
             loneCRs = 1;
         }
-        const quint64 paired = (bits.cr << 1) | crBefore;
-        const quint64 loneLF = bits.lf & ~paired;
-        // A CR with no LF behind it; in a short block (the end of the text) the missing bytes
-        // behind the last one are no LF.
-        const quint64 decided = bytes == 64 ? ~(quint64(1) << 63) : ~quint64(0);
-        const quint64 loneCR = bits.cr & ~(bits.lf >> 1) & decided;
-        pairs |= bits.lf & paired;
+        // A CR at the last byte of a whole block is decided with the next one: taken as paired
+        // here. In a short block (the end of the text) the missing bytes behind it are no LF.
+        const TLoneBits lones = loneBitsOf(bits, crBefore, bytes == 64);
+        const quint64 loneLF = lones.lf;
+        const quint64 loneCR = lones.cr;
+        pairs |= bits.lf & ~loneLF;
         loneLFs |= loneLF;
         loneCRs |= loneCR;
         if (loneLF | loneCR) // rare but in files of lone breaks: no count for the others
