@@ -8,10 +8,6 @@
 #include <QScreen>
 #include <QStyle>
 
-#include <fontconfig/fontconfig.h>
-
-#include <system_error>
-
 namespace {
 
 template <typename F>
@@ -23,26 +19,6 @@ QString tempFolderOrNone(F &&find)
 }
 
 } // namespace
-
-TFontConfigStart::TFontConfigStart()
-{
-    try {
-        FThread = std::thread([] { FcInit(); });
-    } catch (const std::system_error &) {
-        // No thread to be had: Qt reads the configuration when it first needs it.
-    }
-}
-
-TFontConfigStart::~TFontConfigStart()
-{
-    wait();
-}
-
-void TFontConfigStart::wait()
-{
-    if (FThread.joinable())
-        FThread.join();
-}
 
 QString startTempFolder(const QString &runtimeDir, const QString &fallbackBase)
 {

@@ -9,28 +9,6 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
-
-// Fontconfig reads its configuration and its font caches the first time a font is asked for:
-// close to half of what the start of an empty window costs. The program has that done on a
-// thread of its own from its first moments, while Qt connects to the display and the window
-// makes its widgets; wait() (and the destructor) returns once it is done, and the window asks
-// for its first font after it.
-// Fontconfig may be called from any thread: a font asked for before it is done is found all
-// the same, Fontconfig then reading its configuration twice and keeping one.
-class TFontConfigStart
-{
-public:
-    TFontConfigStart();
-    ~TFontConfigStart();
-    TFontConfigStart(const TFontConfigStart &) = delete;
-    TFontConfigStart &operator=(const TFontConfigStart &) = delete;
-
-    void wait();
-
-private:
-    std::thread FThread;
-};
 
 // The private temporary folder for the font file and the instance counter (privateTempFolder()
 // with the same arguments), or "" when no safe one can be had: that is shown once in the error
