@@ -29,6 +29,7 @@
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QFontInfo>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -54,15 +55,15 @@ TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent,
     // being told of a change.
     setFont(msSansSerifFont());
     // The widgets of the design are made without loading a font (the status bar, which
-    // measures its font as it is made, comes below): the start lets Fontconfig read its
-    // configuration meanwhile and waits for it only now.
+    // measures its font as it is made, comes below): the start prepares the fonts meanwhile
+    // (prepareFonts()) and waits for them only now.
     ui->setupUi(this);
     if (beforeFirstFont)
         beforeFirstFont();
     // The display face is registered (from the program's own copy) before any font is
     // loaded: a registration empties Qt's font cache, and every font loaded before it would
     // be loaded again. FormCreate extracts and counts the font file as before; registering
-    // again there changes nothing.
+    // again (there, or here after prepareFonts()) changes nothing.
     registerNfoFont(QString(), kNfoFontResource);
     setUpStatusBar();
     setUpTextArea();
@@ -80,6 +81,14 @@ TKelvane::TKelvane(const TKelvaneFolders &folders, QWidget *parent,
 }
 
 TKelvane::~TKelvane() = default;
+
+void TKelvane::prepareFonts()
+{
+    registerNfoFont(QString(), kNfoFontResource);
+    // The family is not on most systems: the first font of it asks Fontconfig for the
+    // substitutes, which Qt keeps for every thread.
+    QFontInfo(msSansSerifFont()).family();
+}
 
 TTextArea *TKelvane::textArea() const
 {

@@ -81,10 +81,15 @@ public:
     // Builds the window and runs its creation steps. Its dialogs are made when first asked for
     // (TWindowDialogs).
     // beforeFirstFont runs once the widgets that need no font are made, before the first
-    // font is asked for (the start waits there for Fontconfig).
+    // font is asked for (the start waits there for Fontconfig and prepareFonts()).
     explicit TKelvane(const TKelvaneFolders &folders, QWidget *parent = nullptr,
                       const std::function<void()> &beforeFirstFont = {});
     ~TKelvane() override;
+
+    // What the window's first fonts need from Qt's font list, done ahead and on any thread (the
+    // list is shared by all threads): the display face registered, the list read, and the
+    // window's own font family looked for. The constructor does whatever of it is not done.
+    static void prepareFonts();
 
     // Loads a file as the new document; asks nothing and records nothing. It is read as the
     // encoding choice says (setEncodingChoice()), else as its bytes suggest.

@@ -55,8 +55,8 @@ int main(int argc, char **argv)
 
     const std::string module = moduleFileName();
     void *handle = module.empty() ? nullptr : dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    const auto entry = handle ? reinterpret_cast<TProgramEntry>(dlsym(handle, KELVANE_PROGRAM_ENTRY))
-                              : nullptr;
+    const auto entry
+        = handle ? reinterpret_cast<TProgramEntry>(dlsym(handle, KELVANE_PROGRAM_ENTRY)) : nullptr;
     if (!entry) {
         const char *why = dlerror();
         std::fprintf(stderr, "kelvane: cannot load the program's module %s: %s\n",

@@ -2,6 +2,7 @@
 #include "app/programentry.h"
 
 #include "app/commandline.h"
+#include "app/mKelvane.h"
 #include "app/startup.h"
 #include "document/document.h"
 #include "platform/appinfo.h"
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -88,8 +90,14 @@ int kelvane_program_main(int argc, char **argv, void (*waitForFontConfig)())
     QApplication::setApplicationName(QStringLiteral("kelvane"));
     QApplication::setApplicationVersion(applicationVersion());
 
-    // The desktop's accessibility bridge is started now, before the window: it first looks for
-    // the session bus, which may start a helper program and wait for it.
+    // The fonts are prepared on a thread of their own (once Fontconfig has read its
+    // configuration) while the accessibility bridge below waits for the session bus, which may
+    // start a helper program, and the window makes its first widgets.
+    std::jthread fonts([waitForFontConfig] {
+        if (waitForFontConfig)
+            waitForFontConfig();
+        TKelvane::prepareFonts();
+    });
     QAccessible::isActive();
 
     TKelvaneFolders folders;
@@ -99,7 +107,10 @@ int kelvane_program_main(int argc, char **argv, void (*waitForFontConfig)())
     folders.tempFolder = startTempFolder();
 
     const std::unique_ptr<TKelvane> window
-        = startKelvane(folders, commandLine.file, commandLine.encoding, waitForFontConfig);
+        = startKelvane(folders, commandLine.file, commandLine.encoding, [&fonts] {
+              if (fonts.joinable())
+                  fonts.join();
+          });
     showCentred(*window);
     return QApplication::exec();
 }
