@@ -81,7 +81,7 @@ public:
     // Builds the window and runs its creation steps. Its dialogs are made when first asked for
     // (TWindowDialogs).
     // beforeFirstFont runs once the widgets that need no font are made, before the first
-    // font is asked for (the start waits there for Fontconfig and prepareFonts()).
+    // font is asked for (the start waits there for prepareFonts()).
     explicit TKelvane(const TKelvaneFolders &folders, QWidget *parent = nullptr,
                       const std::function<void()> &beforeFirstFont = {});
     ~TKelvane() override;

@@ -1,71 +1,111 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's executable: a launcher that starts reading Fontconfig's configuration, then
-// loads the program's module and runs it.
-//
-// Before a Qt program's main runs, the dynamic linker loads and binds Qt's libraries, a good
-// third of what a start costs; Fontconfig's configuration is another third, read when the
-// first font is asked for. This executable links neither Qt nor the program, so the
-// configuration is read on a thread of its own while the module (kelvane.so, with everything
-// else) and Qt's libraries are loaded, and the window, which waits for it before its first
-// font, rarely has to.
-#include "app/programentry.h"
+#include "app/commandline.h"
+#include "app/mKelvane.h"
+#include "app/startup.h"
+#include "document/document.h"
+#include "platform/appinfo.h"
+#include "platform/filename.h"
+#include "platform/gui/errorbox.h"
+#include "settings/settingsfolder.h"
+#include "widgets/kelvanestyle.h"
 
-#include <fontconfig/fontconfig.h>
+#include <QAccessible>
+#include <QApplication>
 
-#include <climits>
+#include <cerrno>
 #include <cstdio>
-#include <dlfcn.h>
-#include <string>
-#include <system_error>
+#include <cstring>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-std::thread fontConfigThread;
-
-void waitForFontConfig()
+// A file name is taken by its bytes, so that a name that is not UTF-8 still opens; the
+// options are ASCII and read the same either way.
+QStringList argumentsOf(int argc, char **argv)
 {
-    if (fontConfigThread.joinable())
-        fontConfigThread.join();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << fileNameFromBytes(QByteArray(argv[i]));
+    return arguments;
 }
 
-// The module's place is fixed relative to the executable's own (the same below the build folder
-// as once installed), so neither the current folder nor the environment can choose what is
-// loaded.
-std::string moduleFileName()
+// Writes the text to standard output and makes sure it got there: output to a full disk or a
+// closed pipe fails only when the buffer is flushed. Returns the exit code: 0, or 1 after
+// saying on standard error why the text could not be written.
+int printed(const QString &text, const char *what)
 {
-    char exe[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe);
-    if (length <= 0 || length >= ssize_t(sizeof exe))
-        return {};
-    const std::string path(exe, std::size_t(length));
-    return path.substr(0, path.rfind('/') + 1) + KELVANE_MODULE;
+    errno = 0;
+    if (std::fputs(text.toLocal8Bit().constData(), stdout) != EOF && std::fflush(stdout) == 0)
+        return 0;
+    const int error = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "kelvane: cannot write the %s: %s\n", what, std::strerror(error));
+    return 1;
+}
+
+// The answers that need no window: --help, --version and a mistake.
+int answerWithoutWindow(const TCommandLine &commandLine)
+{
+    switch (commandLine.action) {
+    case TCommandLine::Help:
+        return printed(helpText(), "help text");
+    case TCommandLine::Version:
+        return printed(versionText(), "version text");
+    case TCommandLine::Error:
+        std::fprintf(stderr, "kelvane: %s\nTry 'kelvane --help' for more information.\n",
+                     fileNameBytes(commandLine.error).constData()); // as typed
+        return 2;
+    case TCommandLine::Run:
+        break;
+    }
+    return -1;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    try {
-        fontConfigThread = std::thread([] { FcInit(); });
-    } catch (const std::system_error &) {
-        // No thread to be had: Qt reads the configuration when it first needs it.
-    }
+    // The whole command line is read before Qt starts, which needs a display: a mistake is
+    // reported as such, and --help and --version answer without a window.
+    const TCommandLine commandLine = parseCommandLine(argumentsOf(argc, argv));
+    if (commandLine.action != TCommandLine::Run)
+        return answerWithoutWindow(commandLine);
 
-    const std::string module = moduleFileName();
-    void *handle = module.empty() ? nullptr : dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    const auto entry
-        = handle ? reinterpret_cast<TProgramEntry>(dlsym(handle, KELVANE_PROGRAM_ENTRY)) : nullptr;
-    if (!entry) {
-        const char *why = dlerror();
-        std::fprintf(stderr, "kelvane: cannot load the program's module %s: %s\n",
-                     module.empty() ? KELVANE_MODULE : module.c_str(),
-                     why ? why : "the program's own file cannot be found");
-        waitForFontConfig();
-        return 1;
-    }
-    const int exitCode = entry(argc, argv, &waitForFontConfig);
-    waitForFontConfig();
-    return exitCode;
+    // A big file named on the command line is read from here on, on threads of its own, while
+    // Qt starts and the window is made; its load then takes the text read.
+    const TDocumentReadAhead readAhead(
+        commandLine.file.isEmpty() ? QString() : absoluteFileName(commandLine.file),
+        commandLine.encoding);
+
+    // Qt takes its own options out of the arguments it is given; the names after "--" are
+    // not its to read.
+    int qtArgc = argc > 0 ? 1 + int(commandLine.qtArgumentCount) : 0;
+    std::vector<char *> qtArgv(argv, argv + qtArgc);
+    qtArgv.push_back(nullptr);
+    QApplication application(qtArgc, qtArgv.data());
+    QApplication::setStyle(new TKelvaneStyle);
+    QApplication::setApplicationName(QStringLiteral("kelvane"));
+    QApplication::setApplicationVersion(applicationVersion());
+
+    // The fonts are prepared on a thread of their own (Fontconfig reads its configuration
+    // first, close to half of what the start of an empty window costs) while the
+    // accessibility bridge below waits for the session bus, which may start a helper program,
+    // and the window makes its first widgets.
+    std::jthread fonts([] { TKelvane::prepareFonts(); });
+    QAccessible::isActive();
+
+    TKelvaneFolders folders;
+    // kelvane.ini and the style files: beside the program when this user may write there,
+    // else in the user's own configuration folder.
+    folders.programFolder = settingsFolder();
+    folders.tempFolder = startTempFolder();
+
+    const std::unique_ptr<TKelvane> window
+        = startKelvane(folders, commandLine.file, commandLine.encoding, [&fonts] {
+              if (fonts.joinable())
+                  fonts.join();
+          });
+    showCentred(*window);
+    return QApplication::exec();
 }

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/commandline.h"
-#include "common/scratch.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -195,36 +192,6 @@ private slots:
         const QByteArray err = program.readAllStandardError();
         QVERIFY2(err.contains("\"nosuchplatform\""), err.constData());
         QVERIFY2(!err.startsWith("kelvane:"), err.constData());
-    }
-
-    // A copy of the program away from the rest of it says what is missing instead of
-    // starting half a program; so does the same copy run through a link from elsewhere.
-    void missingModuleIsReported()
-    {
-        const QString folder = TScratch::folder(QStringLiteral("alone"));
-        const QString copy = folder + QStringLiteral("kelvane");
-        QVERIFY(QFile::copy(QStringLiteral(KELVANE_PROGRAM), copy));
-        const QString link = TScratch::folder(QStringLiteral("link")) + QStringLiteral("kelvane");
-        QVERIFY(QFile::link(QStringLiteral(KELVANE_PROGRAM), link));
-        for (const QString &program : {copy, link}) {
-            QProcess run;
-            run.setProcessEnvironment(withoutDisplay());
-            run.start(program, {QStringLiteral("--version")});
-            QVERIFY(run.waitForFinished(60000));
-            QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-            const QByteArray err = run.readAllStandardError();
-            if (program == copy) {
-                QCOMPARE(run.exitCode(), 1);
-                QVERIFY2(err.startsWith("kelvane: cannot load the program's module "
-                                        + QFileInfo(folder).canonicalFilePath().toLocal8Bit()
-                                        + '/'),
-                         err.constData());
-            } else {
-                // The module is found beside the program the link leads to.
-                QCOMPARE(run.exitCode(), 0);
-                QVERIFY2(err.isEmpty(), err.constData());
-            }
-        }
     }
 
     void answers()

@@ -120,7 +120,7 @@ private slots:
         QVERIFY(tabOrder.indexOf(QStringLiteral("cbColorScheme")) > 0);
     }
 
-    // The start waits for Fontconfig while the window is made, once, after the widgets of the
+    // The start waits for its fonts while the window is made, once, after the widgets of the
     // design and before the status bar, the first part that measures its font; the window
     // ends up whole all the same, its status bar at the bottom edge.
     void startWaitsForFontsWhileTheWindowIsMade()
