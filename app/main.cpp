@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/commandline.h"
-#include "app/mKelvane.h"
 #include "app/startup.h"
 #include "document/document.h"
 #include "platform/appinfo.h"
@@ -15,7 +14,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -78,6 +76,10 @@ int main(int argc, char **argv)
         commandLine.file.isEmpty() ? QString() : absoluteFileName(commandLine.file),
         commandLine.encoding);
 
+    // Fontconfig reads its configuration from here on, and the window's fonts are prepared
+    // once the application is made, on a thread of their own (TFontStart).
+    TFontStart fonts;
+
     // Qt takes its own options out of the arguments it is given; the names after "--" are
     // not its to read.
     int qtArgc = argc > 0 ? 1 + int(commandLine.qtArgumentCount) : 0;
@@ -87,12 +89,10 @@ int main(int argc, char **argv)
     QApplication::setStyle(new TKelvaneStyle);
     QApplication::setApplicationName(QStringLiteral("kelvane"));
     QApplication::setApplicationVersion(applicationVersion());
+    fonts.applicationMade();
 
-    // The fonts are prepared on a thread of their own (Fontconfig reads its configuration
-    // first, close to half of what the start of an empty window costs) while the
-    // accessibility bridge below waits for the session bus, which may start a helper program,
-    // and the window makes its first widgets.
-    std::jthread fonts([] { TKelvane::prepareFonts(); });
+    // The desktop's accessibility bridge is started now: it first looks for the session bus,
+    // which may start a helper program and wait for it, while the fonts are prepared.
     QAccessible::isActive();
 
     TKelvaneFolders folders;
@@ -101,11 +101,10 @@ int main(int argc, char **argv)
     folders.programFolder = settingsFolder();
     folders.tempFolder = startTempFolder();
 
-    const std::unique_ptr<TKelvane> window
-        = startKelvane(folders, commandLine.file, commandLine.encoding, [&fonts] {
-              if (fonts.joinable())
-                  fonts.join();
-          });
+    const std::unique_ptr<TKelvane> window = startKelvane(
+        folders, commandLine.file, commandLine.encoding, [&fonts] { fonts.waitForFonts(); });
     showCentred(*window);
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    fonts.finish();
+    return exitCode;
 }

@@ -5,8 +5,16 @@
 #include "platform/gui/errorbox.h"
 #include "platform/tempfolder.h"
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QScreen>
 #include <QStyle>
+
+#include <fontconfig/fontconfig.h>
+
+#include <system_error>
 
 namespace {
 
@@ -18,7 +26,67 @@ QString tempFolderOrNone(F &&find)
     return folder;
 }
 
+// Qt fills a gradient over many lines in parts on threads of its own, started by the first
+// such fill: the scroll bars' in the window's first paint. One fill here starts them.
+void startDrawingThreads()
+{
+    QImage image(16, 512, QImage::Format_ARGB32_Premultiplied);
+    QLinearGradient gradient(0, 0, 16, 0);
+    gradient.setColorAt(0, Qt::white);
+    gradient.setColorAt(1, Qt::gray);
+    QPainter(&image).fillRect(image.rect(), gradient);
+}
+
 } // namespace
+
+TFontStart::TFontStart()
+{
+    try {
+        FThread = std::thread([this] {
+            FcInit();
+            FApplicationMade.wait();
+            // No application when the start ended before it was made.
+            if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+                TKelvane::prepareFonts();
+                FFontsReady.count_down();
+                startDrawingThreads();
+            } else {
+                FFontsReady.count_down();
+            }
+        });
+    } catch (const std::system_error &) {
+        // No thread to be had: the window reads the configuration and registers its face
+        // itself.
+        FApplicationCounted = true;
+        FApplicationMade.count_down();
+        FFontsReady.count_down();
+    }
+}
+
+TFontStart::~TFontStart()
+{
+    finish();
+}
+
+void TFontStart::applicationMade()
+{
+    if (!FApplicationCounted) {
+        FApplicationCounted = true;
+        FApplicationMade.count_down();
+    }
+}
+
+void TFontStart::waitForFonts()
+{
+    FFontsReady.wait();
+}
+
+void TFontStart::finish()
+{
+    applicationMade();
+    if (FThread.joinable())
+        FThread.join();
+}
 
 QString startTempFolder(const QString &runtimeDir, const QString &fallbackBase)
 {

@@ -8,7 +8,36 @@
 #include "app/mKelvane.h"
 
 #include <functional>
+#include <latch>
 #include <memory>
+#include <thread>
+
+// The fonts' start, on a thread of its own from the first moments of main. Fontconfig reads
+// its configuration (close to half of what the start of an empty window costs) while Qt
+// connects to the display; once the application is made (applicationMade()), the window's
+// fonts are prepared (TKelvane::prepareFonts()) while the accessibility bridge waits for the
+// session bus and the window makes its first widgets. waitForFonts() returns once they are.
+// The thread then has Qt start its drawing threads, which the window's first paint would
+// otherwise start. finish() (and the destructor) waits for the thread: before the application
+// goes.
+class TFontStart
+{
+public:
+    TFontStart();
+    ~TFontStart();
+    TFontStart(const TFontStart &) = delete;
+    TFontStart &operator=(const TFontStart &) = delete;
+
+    void applicationMade();
+    void waitForFonts();
+    void finish();
+
+private:
+    std::latch FApplicationMade {1};
+    std::latch FFontsReady {1};
+    bool FApplicationCounted = false;
+    std::thread FThread;
+};
 
 // The private temporary folder for the font file and the instance counter (privateTempFolder()
 // with the same arguments), or "" when no safe one can be had: that is shown once in the error

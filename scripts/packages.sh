@@ -1,7 +1,8 @@
 #!/bin/sh
 # The Debian packages each kind of build needs; sourced by the other scripts.
-# qt6-base-dev brings Qt Print Support (libqt6printsupport6) too, for printing.
-KELVANE_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libqt6svg6 qt6-qpa-plugins fonts-dejavu-core"
+# qt6-base-dev brings Qt Print Support (libqt6printsupport6) too, for printing; the program
+# starts Fontconfig itself (libfontconfig-dev).
+KELVANE_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-svg-dev libfontconfig-dev libgl-dev libqt6svg6 qt6-qpa-plugins fonts-dejavu-core"
 # The desktop files test reads the file type back through shared-mime-info and xdg-mime;
 # xdg-mime needs mimetype (libfile-mimeinfo-perl) outside a desktop session. The export test
 # turns SVG and PDF back into pixels with rsvg-convert (librsvg2-bin) and pdftoppm

@@ -9,6 +9,7 @@
 #include "common/modalanswer.h"
 #include "common/scratch.h"
 #include "common/windowfixture.h"
+#include "displayfont/nfofont.h"
 #include "platform/gui/dialogseams.h"
 #include "styles/gui/mColorEditor.h"
 #include "widgets/toolbarimages.h"
@@ -19,6 +20,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFrame>
 #include <QHash>
 #include <QHelpEvent>
@@ -156,6 +159,26 @@ private slots:
         QCOMPARE(bar->height(), 19);
         QCOMPARE(bar->geometry().bottom(), window->height() - 1);
         QVERIFY(bar->geometry().top() > window->textArea()->mapTo(window.get(), QPoint()).y());
+    }
+
+    // The fonts' thread registers the display face once the application is made; the window
+    // started after the wait finds it, and a start that ends early still ends.
+    void fontStartPreparesTheFace()
+    {
+        closeWindow();
+        unregisterNfoFont();
+        {
+            TFontStart fonts;
+            fonts.applicationMade();
+            fonts.waitForFonts();
+            QVERIFY(QFontDatabase::families().contains(nfoFontFaceName()));
+            const std::unique_ptr<TKelvane> window = startKelvane(
+                folders(), QString(), std::nullopt, [&fonts] { fonts.waitForFonts(); });
+            QCOMPARE(window->textArea()->font().family(), nfoFontFaceName());
+            QCOMPARE(QFontInfo(window->textArea()->font()).family(), nfoFontFaceName());
+            fonts.finish();
+        }
+        TFontStart unused; // neither asked nor told: its destructor waits for its thread
     }
 
     void toolBarEntries()
