@@ -89,11 +89,12 @@ int main(int argc, char **argv)
     QApplication::setStyle(new TKelvaneStyle);
     QApplication::setApplicationName(QStringLiteral("kelvane"));
     QApplication::setApplicationVersion(applicationVersion());
-    fonts.applicationMade();
 
     // The desktop's accessibility bridge is started now: it first looks for the session bus,
-    // which may start a helper program and wait for it, while the fonts are prepared.
+    // which may start a helper program and wait for it. The fonts are prepared after it, while
+    // the window makes its first widgets: beside that wait, the two slowed each other down.
     QAccessible::isActive();
+    fonts.applicationMade();
 
     TKelvaneFolders folders;
     // kelvane.ini and the style files: beside the program when this user may write there,

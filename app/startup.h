@@ -14,9 +14,9 @@
 
 // The fonts' start, on a thread of its own from the first moments of main. Fontconfig reads
 // its configuration (close to half of what the start of an empty window costs) while Qt
-// connects to the display; once the application is made (applicationMade()), the window's
-// fonts are prepared (TKelvane::prepareFonts()) while the accessibility bridge waits for the
-// session bus and the window makes its first widgets. waitForFonts() returns once they are.
+// connects to the display; once the application is made and told so (applicationMade()),
+// the window's fonts are prepared (TKelvane::prepareFonts()) while the window makes its first
+// widgets. waitForFonts() returns once they are.
 // The thread then has Qt start its drawing threads, which the window's first paint would
 // otherwise start. finish() (and the destructor) waits for the thread: before the application
 // goes.
