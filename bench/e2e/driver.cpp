@@ -641,8 +641,8 @@ int TBench::run()
     // The program starts read-only unless its settings say otherwise, and the save case types
     // into it: its settings (beside it when that folder is writable, else in the configuration
     // home) start editable. Each run writes the state back at its close.
-    for (const fs::path folder : {fs::path(FOptions.kelvane).parent_path(),
-                                  fs::path(std::getenv("XDG_CONFIG_HOME")) / "kelvane"}) {
+    for (const fs::path &folder : {fs::path(FOptions.kelvane).parent_path(),
+                                   fs::path(std::getenv("XDG_CONFIG_HOME")) / "kelvane"}) {
         std::error_code ignored;
         fs::create_directories(folder, ignored);
         std::ofstream settings(folder / "kelvane.ini", std::ios::binary | std::ios::trunc);
