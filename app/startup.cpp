@@ -46,13 +46,13 @@ TFontStart::TFontStart()
             FcInit();
             FApplicationMade.wait();
             // No application when the start ended before it was made.
-            if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            const bool application
+                = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+            if (application)
                 TKelvane::prepareFonts();
-                FFontsReady.count_down();
+            FFontsReady.count_down();
+            if (application)
                 startDrawingThreads();
-            } else {
-                FFontsReady.count_down();
-            }
         });
     } catch (const std::system_error &) {
         // No thread to be had: the window reads the configuration and registers its face

@@ -196,7 +196,7 @@ struct TDocument::TPendingLoad
     std::shared_ptr<TReadAheadState> ahead;
     bool tookAhead = false;
     TTextBuffer read;
-    std::optional<TTextEncoding> detected; // the table the read bytes suggest
+    std::optional<TTextEncoding> detected; // the table the read bytes suggest, when none was chosen
     QString failure;
     std::atomic<bool> stop {false};
     std::atomic<qsizetype> progress {0};
@@ -335,7 +335,9 @@ void TDocument::startLoadWorker(std::shared_ptr<TReadAheadState> ahead)
     TPendingLoad *const load = FLoad.get();
     load->number = ++FWorkerLoads;
     load->ahead = std::move(ahead);
-    load->worker.reset(QThread::create([load] {
+    // The table the bytes suggest is wanted only when the user chose none (loadedEncoding()).
+    const bool detect = !FLoadChoice;
+    load->worker.reset(QThread::create([load, detect] {
         try {
             if (load->ahead) {
                 load->ahead->thread.join();
@@ -347,7 +349,9 @@ void TDocument::startLoadWorker(std::shared_ptr<TReadAheadState> ahead)
                 load->read = std::move(load->ahead->text);
             else
                 load->read = load->loader->readWhole(load->stop, load->progress);
-            load->detected = detectByteTable(QByteArrayView(load->read.data(), load->read.size()));
+            if (detect)
+                load->detected
+                    = detectByteTable(QByteArrayView(load->read.data(), load->read.size()));
             load->same = !load->stop && load->read.size() == load->oldBuffer.size()
                 && std::memcmp(load->read.data(), load->oldBuffer.data(),
                                std::size_t(load->read.size()))

@@ -183,13 +183,11 @@ struct TTextBuffer::TBreakCheck
         // A CR at the last byte of a whole block is decided with the next one: taken as paired
         // here. In a short block (the end of the text) the missing bytes behind it are no LF.
         const TLoneBits lones = loneBitsOf(bits, crBefore, bytes == 64);
-        const quint64 loneLF = lones.lf;
-        const quint64 loneCR = lones.cr;
-        pairs |= bits.lf & ~loneLF;
-        loneLFs |= loneLF;
-        loneCRs |= loneCR;
-        if (loneLF | loneCR) // rare but in files of lone breaks: no count for the others
-            lone += qPopulationCount(loneLF) + qPopulationCount(loneCR);
+        pairs |= bits.lf & ~lones.lf;
+        loneLFs |= lones.lf;
+        loneCRs |= lones.cr;
+        if (lones.lf | lones.cr) // rare but in files of lone breaks: no count for the others
+            lone += qPopulationCount(lones.lf) + qPopulationCount(lones.cr);
         crBefore = bytes == 64 ? bits.cr >> 63 : 0;
     }
     // The end of the text: a CR still undecided stands alone.

@@ -26,6 +26,11 @@ QString sizeText(qsizetype bytes)
     return QStringLiteral("%1 bytes").arg(bytes);
 }
 
+bool sameTime(const timespec &a, const timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 } // namespace
 
 TFileReader::TFileReader(const QString &path, TLinks links) : FPath(path)
@@ -93,17 +98,13 @@ bool TFileReader::changedSinceOpened() const
     };
     if (!FRegular || FFile < 0 || ::fstat(FFile, &info) != 0)
         return false;
-    const auto same = [](const timespec &a, const timespec &b) {
-        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-    };
-    return qsizetype(info.st_size) != FSize || !same(info.st_mtim, FModified);
+    return qsizetype(info.st_size) != FSize || !sameTime(info.st_mtim, FModified);
 }
 
 bool TFileReader::isSameFileAs(const TFileReader &other) const
 {
     return FFile >= 0 && other.FFile >= 0 && FDevice == other.FDevice && FInode == other.FInode
-        && FSize == other.FSize && FModified.tv_sec == other.FModified.tv_sec
-        && FModified.tv_nsec == other.FModified.tv_nsec;
+        && FSize == other.FSize && sameTime(FModified, other.FModified);
 }
 
 qsizetype TFileReader::read(char *to, qsizetype max)
